@@ -1,0 +1,32 @@
+#include "groups.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <iterator>
+
+using namespace parlo::bench;
+
+// Groups are added here as their areas land.
+static const Group groups[] = {
+    {"none", "placeholder", nullptr},
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    QStringList args = application.arguments().mid(1);
+    const QString wanted = args.isEmpty() ? QString() : args.takeFirst();
+    for (const Group &group : groups) {
+        if (wanted == QLatin1String(group.name) && group.run) {
+            Report report;
+            group.run(report, args);
+            report.finish();
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "usage: parlo-bench GROUP [ARGS]\ngroups:\n");
+    for (const Group &group : groups)
+        std::fprintf(stderr, "  %-10s %s\n", group.name, group.summary);
+    return 2;
+}
