@@ -1,15 +1,18 @@
 #include "groups.h"
 
 #include <QCoreApplication>
-
 #include <cstdio>
 #include <iterator>
 
 using namespace parlo::bench;
 
+namespace parlo::bench {
+void runCryptoBench(Report &report, const QStringList &args);
+} // namespace parlo::bench
+
 // Groups are added here as their areas land.
 static const Group groups[] = {
-    {"none", "placeholder", nullptr},
+    {"crypto", "password derivation, 200 MiB seal and open, a 100-message history", runCryptoBench},
 };
 
 int main(int argc, char **argv)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crypto/base64.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,13 +12,14 @@ struct KeyPairData {
     QByteArray privateKey;
     QByteArray publicKey;
 
-    QString privateBase64() const { return QString::fromLatin1(privateKey.toBase64()); }
-    QString publicBase64() const { return QString::fromLatin1(publicKey.toBase64()); }
+    QString privateBase64() const { return encodeBase64(privateKey); }
+    QString publicBase64() const { return encodeBase64(publicKey); }
 
-    // Lengths are not checked here: a wrong one fails later, at key agreement.
+    // Raises CryptoFormatError on damaged text. Lengths are not checked here: a wrong
+    // one fails later, at key agreement.
     static KeyPairData fromBase64(const QString &privateText, const QString &publicText)
     {
-        return {QByteArray::fromBase64(privateText.toLatin1()), QByteArray::fromBase64(publicText.toLatin1())};
+        return {decodeBase64(privateText), decodeBase64(publicText)};
     }
 };
 
