@@ -1,0 +1,67 @@
+#pragma once
+
+#include "network/cancel_token.h"
+#include "network/transfer_watch.h"
+
+#include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace parlo {
+
+// The one gateway to the server's REST interface: adds the bearer token,
+// unwraps the response envelope and raises every failure as an exception
+// (ApiException or NetworkFailure).
+class ApiClient final : public QObject {
+    Q_OBJECT
+public:
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+
+    explicit ApiClient(QUrl baseUrl = defaultBaseUrl(), TimeLimits limits = {}, QObject *parent = nullptr);
+
+    static QUrl defaultBaseUrl();
+    QUrl baseUrl() const { return _baseUrl; }
+
+    std::optional<QString> token() const { return _token; }
+    void setToken(std::optional<QString> token) { _token = std::move(token); }
+
+    // Called on every HTTP 401, before the failure reaches the caller.
+    void setOnUnauthorized(std::function<void()> handler) { _onUnauthorized = std::move(handler); }
+
+    QCoro::Task<nlohmann::json> get(QString path, QVariantMap query = {});
+    QCoro::Task<nlohmann::json> post(QString path, std::optional<nlohmann::ordered_json> data = std::nullopt);
+    QCoro::Task<nlohmann::json> put(QString path, nlohmann::ordered_json data);
+    QCoro::Task<nlohmann::json> del(QString path);
+    QCoro::Task<nlohmann::json> uploadFile(QString path, QByteArray bytes, QString filename,
+                                           Progress onSendProgress = {},
+                                           QPointer<CancelToken> cancelToken = {});
+    // The body as it is: no envelope handling.
+    QCoro::Task<QByteArray> downloadFile(QString path, Progress onReceiveProgress = {});
+
+    static nlohmann::json _extractData(nlohmann::json body);
+
+private:
+    struct Response {
+        QByteArray contentType;
+        QByteArray body;
+    };
+
+    QNetworkRequest _request(const QString &path, const QVariantMap &query = {}) const;
+    QCoro::Task<nlohmann::json> _json(QNetworkReply *reply, bool sendsBody, Progress onSendProgress = {},
+                                      QPointer<CancelToken> cancelToken = {});
+    QCoro::Task<Response> _transfer(QNetworkReply *reply, bool sendsBody, Progress onSendProgress,
+                                    Progress onReceiveProgress, QPointer<CancelToken> cancelToken);
+
+    QUrl _baseUrl;
+    TimeLimits _limits;
+    QNetworkAccessManager _http;
+    std::optional<QString> _token;
+    std::function<void()> _onUnauthorized;
+};
+
+} // namespace parlo

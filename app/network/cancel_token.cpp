@@ -1,0 +1,13 @@
+#include "network/cancel_token.h"
+
+namespace parlo {
+
+void CancelToken::cancel()
+{
+    if (_cancelled)
+        return;
+    _cancelled = true;
+    emit cancelled();
+}
+
+} // namespace parlo

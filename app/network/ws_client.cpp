@@ -1,0 +1,72 @@
+#include "network/ws_client.h"
+
+#include <QTimer>
+#include <QWebSocket>
+#include <chrono>
+
+namespace parlo {
+
+namespace {
+
+// A closing handshake that the server never answers does not keep the socket.
+constexpr std::chrono::seconds closingLimit{5};
+
+} // namespace
+
+WsClient::WsClient(EventHandler onEvent, std::function<void()> onDisconnected)
+    : _onEvent(std::move(onEvent)), _onDisconnected(std::move(onDisconnected))
+{
+}
+
+void WsClient::connect(const QUrl &url)
+{
+    disconnect();
+    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, &_sockets);
+    _channel = socket;
+    QObject::connect(socket, &QWebSocket::textMessageReceived, &_sockets,
+                     [this](const QString &text) { _onMessage(text); });
+    // An error and the end that follows it are one loss: the first one detaches
+    // the socket, as `disconnect` does for a connection it replaces.
+    QObject::connect(socket, &QWebSocket::disconnected, &_sockets, [this, socket] { _onLost(socket); });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &_sockets,
+                     [this, socket] { _onLost(socket); });
+    socket->open(url);
+}
+
+void WsClient::disconnect()
+{
+    QWebSocket *socket = _channel;
+    if (!socket)
+        return;
+    _channel = nullptr;
+    socket->disconnect(&_sockets);
+    QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(closingLimit, socket, &QObject::deleteLater);
+    socket->close();
+}
+
+void WsClient::_onMessage(const QString &text) const
+{
+    const auto frame = nlohmann::json::parse(text.toStdString(), nullptr, false);
+    if (!frame.is_object())
+        return;
+    const auto type = frame.find("type");
+    if (type == frame.end() || !type->is_string())
+        return;
+    const auto data = frame.find("data");
+    try {
+        _onEvent(QString::fromStdString(type->get<std::string>()), data != frame.end() ? *data : nullptr);
+    } catch (...) {
+        // A failing handler loses only its own event.
+    }
+}
+
+void WsClient::_onLost(QWebSocket *socket)
+{
+    _channel = nullptr;
+    socket->disconnect(&_sockets);
+    socket->deleteLater();
+    _onDisconnected();
+}
+
+} // namespace parlo

@@ -1,0 +1,89 @@
+#include "services/settings_store.h"
+
+#include "platform/host.h"
+#include "platform/preferences_store.h"
+#include "platform/storage_error.h"
+
+#include <openssl/rand.h>
+
+namespace parlo {
+
+SettingsStore::SettingsStore(StorageLocation location) : _location(std::move(location)) {}
+
+QCoro::Task<std::optional<QString>> SettingsStore::deviceId()
+{
+    return _get(QStringLiteral("device_id"));
+}
+
+QCoro::Task<std::optional<QString>> SettingsStore::deviceName()
+{
+    return _get(QStringLiteral("device_name"));
+}
+
+QCoro::Task<std::optional<QString>> SettingsStore::fileDir()
+{
+    return _get(QStringLiteral("file_dir"));
+}
+
+QCoro::Task<std::optional<QString>> SettingsStore::imageDir()
+{
+    return _get(QStringLiteral("image_dir"));
+}
+
+QCoro::Task<> SettingsStore::setDeviceId(std::optional<QString> value)
+{
+    return _set(QStringLiteral("device_id"), std::move(value));
+}
+
+QCoro::Task<> SettingsStore::setDeviceName(std::optional<QString> value)
+{
+    return _set(QStringLiteral("device_name"), std::move(value));
+}
+
+QCoro::Task<> SettingsStore::setFileDir(std::optional<QString> value)
+{
+    return _set(QStringLiteral("file_dir"), std::move(value));
+}
+
+QCoro::Task<> SettingsStore::setImageDir(std::optional<QString> value)
+{
+    return _set(QStringLiteral("image_dir"), std::move(value));
+}
+
+QCoro::Task<std::optional<QString>> SettingsStore::_get(QString key)
+{
+    auto value = PreferencesStore(_location.folder).string(key);
+    co_return value && !value->isEmpty() ? value : std::nullopt;
+}
+
+QCoro::Task<> SettingsStore::_set(QString key, std::optional<QString> value)
+{
+    PreferencesStore preferences(_location.folder);
+    if (value && !value->isEmpty())
+        preferences.set(key, *value);
+    else
+        preferences.remove(key);
+    co_return;
+}
+
+QString SettingsStore::_generateDeviceId()
+{
+    QByteArray bytes(16, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), int(bytes.size())) != 1)
+        throw StorageError(QStringLiteral("无法生成随机数"));
+    return QString::fromLatin1(bytes.toHex());
+}
+
+QString SettingsStore::defaultDeviceName()
+{
+    return defaultDeviceName(platform::hostName());
+}
+
+QString SettingsStore::defaultDeviceName(const QString &hostName)
+{
+    if (hostName.isEmpty() || hostName.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return platform::platformLabel();
+    return platform::platformLabel() + QStringLiteral(" · ") + hostName;
+}
+
+} // namespace parlo
