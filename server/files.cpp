@@ -1,0 +1,76 @@
+#include "files.h"
+
+#include "api_error.h"
+#include "database.h"
+#include "records.h"
+#include "upload_gate.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+#include <stdexcept>
+
+namespace parlo {
+
+Files::Files(Database &db, const QString &folder) : _db(db), _folder(folder)
+{
+    if (!_folder.mkpath(QStringLiteral(".")))
+        throw std::runtime_error("cannot create the files folder");
+}
+
+void Files::addRoutes(Router &router, UploadGate &gate)
+{
+    gate.addRoute(QStringLiteral("/api/files"), {maxSize, [this](qint64 userId, QTemporaryFile &content) {
+                                                     return _store(userId, content);
+                                                 }});
+    router.add(Router::Method::Get, QStringLiteral("/api/files/{id}"), Router::Access::Member,
+               [this](const Call &c) { return _download(c); });
+}
+
+bool Files::mayRead(qint64 userId, qint64 fileId) const
+{
+    return _db
+        .scalar(QStringLiteral("SELECT 1 FROM files f WHERE f.id = ? AND (f.uploader_id = ? OR EXISTS ("
+                               "SELECT 1 FROM messages m WHERE m.file_id = f.id AND (m.sender_id = ? OR "
+                               "m.receiver_id = ?)))"),
+                {fileId, userId, userId, userId})
+        .has_value();
+}
+
+void Files::removeFilesOf(qint64 userId)
+{
+    QSqlQuery q = _db.exec(QStringLiteral("SELECT id FROM files WHERE uploader_id = ?"), {userId});
+    while (q.next())
+        QFile::remove(_pathOf(q.value(0).toLongLong()));
+    _db.exec(QStringLiteral("DELETE FROM files WHERE uploader_id = ?"), {userId});
+}
+
+Reply Files::_store(qint64 userId, QTemporaryFile &content)
+{
+    const qint64 size = content.size();
+    Database::Transaction tx(_db);
+    const qint64 fileId =
+        _db.insert(QStringLiteral("INSERT INTO files (uploader_id, size, created_at) VALUES (?, ?, ?)"),
+                   {userId, size, records::now()});
+    if (!content.rename(_pathOf(fileId)))
+        throw std::runtime_error("cannot store an uploaded file");
+    // Renamed, the file is ours to keep.
+    content.setAutoRemove(false);
+    tx.commit();
+    return Reply::data({{"fileId", fileId}, {"size", size}});
+}
+
+Reply Files::_download(const Call &call)
+{
+    const qint64 fileId = call.id();
+    // A file the caller may not read is answered as if it did not exist.
+    if (!mayRead(call.userId(), fileId))
+        throw ApiError::notFound();
+    return Reply::file(_pathOf(fileId), QByteArrayLiteral("application/octet-stream"));
+}
+
+QString Files::_pathOf(qint64 fileId) const
+{
+    return _folder.filePath(QString::number(fileId) + QStringLiteral(".bin"));
+}
+
+} // namespace parlo

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+namespace parlo {
+
+struct ServerOptions {
+    QHostAddress address;
+    quint16 port = 0;
+    QString dataDir;
+    QStringList inviteCodes;
+};
+
+// Reads the command line; prints usage and exits the process on a mistake.
+ServerOptions parseServerOptions(const QStringList &arguments);
+
+} // namespace parlo

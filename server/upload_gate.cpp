@@ -1,0 +1,62 @@
+#include "upload_gate.h"
+
+#include "request_head.h"
+#include "upload_receiver.h"
+
+#include <QTcpSocket>
+#include <stdexcept>
+
+namespace parlo {
+
+namespace {
+constexpr qint64 maxHead = 64 * 1024;
+} // namespace
+
+UploadGate::UploadGate(const Router &router, const QString &stagingDir)
+    : _router(router), _staging(stagingDir)
+{
+    // Whatever a stopped run left half received is of no use.
+    if (_staging.exists() && !_staging.removeRecursively())
+        throw std::runtime_error("cannot clear the upload staging folder");
+    if (!_staging.mkpath(QStringLiteral(".")))
+        throw std::runtime_error("cannot create the upload staging folder");
+}
+
+void UploadGate::addRoute(const QString &path, Route route)
+{
+    _routes.insert(path, std::move(route));
+}
+
+void UploadGate::incomingConnection(qintptr handle)
+{
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(handle)) {
+        delete socket;
+        return;
+    }
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _inspect(socket); });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+void UploadGate::_inspect(QTcpSocket *socket)
+{
+    const QByteArray start = socket->peek(maxHead);
+    const auto head = parseRequestHead(start);
+    if (!head) {
+        if (start.size() >= maxHead)
+            socket->abort();
+        return;
+    }
+    socket->disconnect(this);
+    socket->disconnect(socket);
+    const auto route = _routes.constFind(head->path);
+    if (head->method == "POST" && route != _routes.constEnd()) {
+        new UploadReceiver(*socket, *head, route->maxSize, route->store, _router, _staging);
+        return;
+    }
+    // The HTTP server reads the request from the start; tell it bytes are waiting.
+    addPendingConnection(socket);
+    QMetaObject::invokeMethod(socket, &QTcpSocket::readyRead, Qt::QueuedConnection);
+}
+
+} // namespace parlo

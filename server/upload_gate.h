@@ -1,0 +1,45 @@
+#pragma once
+
+#include "reply.h"
+
+#include <QDir>
+#include <QHash>
+#include <QTcpServer>
+#include <functional>
+
+class QTemporaryFile;
+
+namespace parlo {
+
+class Router;
+
+// The listening socket in front of the HTTP server. It reads the head of
+// each new connection's request: uploads are received here and streamed to
+// disk; every other connection goes on to the HTTP server untouched.
+class UploadGate final : public QTcpServer {
+    Q_OBJECT
+public:
+    struct Route {
+        // Keeps the received content (moves it away) and answers.
+        using StoreFn = std::function<Reply(qint64 userId, QTemporaryFile &content)>;
+        qint64 maxSize;
+        StoreFn store;
+    };
+
+    UploadGate(const Router &router, const QString &stagingDir);
+
+    // Uploads are POSTs of multipart/form-data with the part "file".
+    void addRoute(const QString &path, Route route);
+
+protected:
+    void incomingConnection(qintptr handle) override;
+
+private:
+    void _inspect(QTcpSocket *socket);
+
+    const Router &_router;
+    QDir _staging;
+    QHash<QString, Route> _routes;
+};
+
+} // namespace parlo
