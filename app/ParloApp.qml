@@ -1,2 +1,53 @@
 import QtQuick
-Window { title: "Parlo" }
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Parlo
+
+// The root window: theme, the toolkit's locale, the gate and the toast overlay.
+// The runner shows it once the first frame is ready.
+ApplicationWindow {
+    title: "Parlo"
+    // The command line without the program name, handed over by the runner; unused so far.
+    property var arguments: []
+    visible: false
+    width: 1280
+    height: 720
+    color: Theme.scheme.surface
+    locale: Qt.locale("en_US")
+    font: Theme.styles.body
+
+    // The toolkit's own controls follow the theme too.
+    palette {
+        window: Theme.scheme.surface
+        windowText: Theme.scheme.onSurface
+        base: Theme.colors.fill
+        alternateBase: Theme.colors.sidebar
+        text: Theme.scheme.onSurface
+        button: Theme.scheme.primary
+        buttonText: Theme.scheme.onPrimary
+        brightText: Theme.scheme.onError
+        highlight: Theme.colors.accent
+        highlightedText: Theme.colors.onAccent
+        placeholderText: Theme.colors.textSecondary
+        toolTipBase: Theme.styles.tooltipBackground
+        toolTipText: Theme.scheme.onPrimary
+        light: Theme.colors.hover
+        midlight: Theme.colors.selected
+        mid: Theme.colors.border
+        dark: Theme.colors.textSecondary
+        shadow: Theme.colors.border
+        link: Theme.colors.accent
+    }
+
+    AuthGate {
+        anchors.fill: parent
+    }
+
+    // Above dialogs and drawers, which live in the overlay too.
+    ToastView {
+        parent: T.Overlay.overlay
+        anchors.fill: parent
+        z: 1000
+        queue: Toast.queue
+    }
+}

@@ -6,10 +6,44 @@ qt_add_qml_module(app
   PLUGIN_TARGET appplugin
   SOURCES
     main.cpp
+    platform_components.h platform_components.cpp
+    app_state_provider.h app_state_provider.cpp
     auth_gate.h auth_gate.cpp
+    theme.h theme.cpp
+    platform/system_theme.h platform/system_theme.cpp
+    ui/avatar_face.h ui/avatar_face.cpp
+    ui/formatters.h ui/formatters.cpp
+    ui/rounded_image.h ui/rounded_image.cpp
+    ui/theme_provider.h ui/theme_provider.cpp
+    ui/toast_queue.h ui/toast_queue.cpp
   QML_FILES
     ParloApp.qml
     AuthGate.qml
     Splash.qml
+    GatePlaceholder.qml
+    ui/AppAvatar.qml
+    ui/AppButton.qml
+    ui/AppDialog.qml
+    ui/AppDivider.qml
+    ui/AppProgressBar.qml
+    ui/AppTextButton.qml
+    ui/AppTextField.qml
+    ui/AppToolTip.qml
+    ui/BrandMark.qml
+    ui/HoverBox.qml
+    ui/Spinner.qml
+    ui/ToastView.qml
+  RESOURCES
+    assets/icon.png
 )
 set_target_properties(appplugin PROPERTIES INSTALL_RPATH "$ORIGIN")
+
+# The generated type registrations include the headers by file name.
+target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui)
+
+# The desktop portal tells the light/dark preference on Linux desktops.
+if(TARGET Qt6::DBus)
+  target_sources(app PRIVATE platform/portal_color_scheme.h platform/portal_color_scheme.cpp)
+  target_compile_definitions(app PRIVATE PARLO_HAVE_PORTAL)
+  target_link_libraries(app PRIVATE Qt6::DBus)
+endif()

@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Parlo
+
+// The main action of a form: full width, primary colour. While `busy` it shows
+// a small spinner instead of its caption.
+Button {
+    id: button
+
+    property bool busy: false
+
+    Layout.fillWidth: true
+    implicitHeight: Theme.styles.buttonHeight
+    font: Theme.styles.buttonLabel
+
+    contentItem: Item {
+        Text {
+            anchors.fill: parent
+            visible: !button.busy
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            text: button.text
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: button.font
+            color: Theme.scheme.onPrimary
+        }
+        Spinner {
+            anchors.centerIn: parent
+            visible: button.busy
+            width: 20
+            height: 20
+            strokeWidth: 2.2
+            color: Theme.scheme.onPrimary
+        }
+    }
+
+    background: Rectangle {
+        radius: Theme.styles.buttonRadius
+        color: Theme.scheme.primary
+        opacity: !button.enabled && !button.busy ? 0.4 : button.down ? 0.8 : button.hovered ? 0.9 : 1
+    }
+}

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Templates as T
+import Parlo
+
+// A modal dialog in the page colour with rounded corners, a bold title and
+// text buttons at the bottom right: `actions: [AppTextButton { … }]`, each with
+// its DialogButtonBox.buttonRole.
+Dialog {
+    id: dialog
+
+    property alias actions: buttons.contentData
+
+    anchors.centerIn: T.Overlay.overlay
+    modal: true
+    padding: 24
+    topPadding: 12
+    font: Theme.styles.dialogContent
+
+    background: Rectangle {
+        color: Theme.scheme.surface
+        radius: Theme.styles.dialogRadius
+    }
+
+    header: Text {
+        visible: dialog.title.length > 0
+        padding: 24
+        bottomPadding: 8
+        text: dialog.title
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        font: Theme.styles.dialogTitle
+        color: Theme.scheme.onSurface
+    }
+
+    footer: DialogButtonBox {
+        id: buttons
+        alignment: Qt.AlignRight
+        // Dismiss on the left, confirm on the right, on every platform.
+        buttonLayout: DialogButtonBox.GnomeLayout
+        spacing: 4
+        padding: 12
+        topPadding: 0
+        background: null
+    }
+
+    T.Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.4)
+    }
+
+    enter: Transition {
+        NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 100 }
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickPaintedItem>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+namespace parlo {
+
+// A picture scaled to cover the item and clipped to a rounded rectangle with
+// smooth edges (a radius of half the size gives a circle). Painted in software,
+// so it looks the same on every scene-graph backend.
+class RoundedImage : public QQuickPaintedItem {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY sourceChanged)
+
+public:
+    explicit RoundedImage(QQuickItem *parent = nullptr);
+
+    QUrl source() const { return _source; }
+    void setSource(const QUrl &source);
+    qreal radius() const { return _radius; }
+    void setRadius(qreal radius);
+    bool ready() const { return !_image.isNull(); }
+
+    void paint(QPainter *painter) override;
+
+signals:
+    void sourceChanged();
+    void radiusChanged();
+
+private:
+    QUrl _source;
+    QImage _image;
+    QImage _scaled; // _image at the size last painted
+    qreal _radius = 0;
+};
+
+} // namespace parlo

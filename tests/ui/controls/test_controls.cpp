@@ -1,0 +1,179 @@
+#include "test_paths.h"
+#include "ui/toast_queue.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTest>
+#include <memory>
+
+using namespace parlo;
+
+class TestControls : public QObject {
+    Q_OBJECT
+
+private:
+    QQmlEngine _engine;
+
+    // A window holding `body`, shown and exposed.
+    std::unique_ptr<QQuickWindow> _show(const QByteArray &body)
+    {
+        QQmlComponent component(&_engine);
+        component.setData("import QtQuick\nimport Parlo\nWindow { width: 400; height: 300; visible: true\n" +
+                              body + "\n}",
+                          QUrl());
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window)
+            qWarning() << component.errorString();
+        else if (!QTest::qWaitForWindowExposed(window.get()))
+            window.reset();
+        return window;
+    }
+
+    template <typename T = QQuickItem> static T *_find(QQuickWindow *window, const char *name)
+    {
+        return window->findChild<T *>(QString::fromLatin1(name));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // The root window starts the gate, which reads the preferences.
+        QStandardPaths::setTestModeEnabled(true);
+        _engine.addImportPath(test::binDir() + QStringLiteral("/data"));
+    }
+
+    void rootWindowHostsTheToast()
+    {
+        QQmlComponent component(&_engine);
+        component.setData("import Parlo\nParloApp {}", QUrl());
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QCOMPARE(window->title(), "Parlo");
+        QVERIFY(!window->isVisible());
+        QCOMPARE(window->property("locale").value<QLocale>().name(), "en_US");
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        ToastQueue::of(window.get())->show(QStringLiteral("你好"));
+        auto *bubble = _find(window.get(), "toast");
+        QVERIFY(bubble);
+        QTRY_VERIFY(bubble->isVisible());
+        QCOMPARE(_find(window.get(), "toastText")->property("text").toString(), "你好");
+    }
+
+    void toastsAppearOneAfterAnother()
+    {
+        auto window = _show("ToastView { anchors.fill: parent; queue: Toast.queue }");
+        QVERIFY(window);
+        ToastQueue *queue = ToastQueue::of(window.get());
+        queue->setDuration(300);
+        auto *bubble = _find(window.get(), "toast");
+        auto *text = _find(window.get(), "toastText");
+        QVERIFY(bubble && text);
+        QVERIFY(!bubble->isVisible());
+
+        const QStringList messages{"一", "二", "三"};
+        for (const QString &message : messages)
+            queue->show(message);
+        for (const QString &message : messages) {
+            QTRY_COMPARE(text->property("text").toString(), message);
+            QTRY_COMPARE(bubble->opacity(), 1.0);
+            // Still the same toast: the next one waits.
+            QCOMPARE(text->property("text").toString(), message);
+        }
+        QTRY_VERIFY(!bubble->isVisible());
+        QCOMPARE(bubble->property("color").value<QColor>(), QColor(Qt::black));
+        QCOMPARE(text->property("color").value<QColor>(), QColor(Qt::white));
+        QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+
+    void hoverBoxLightsUpAndTaps()
+    {
+        auto window = _show(R"(
+            property int taps: 0
+            HoverBox { objectName: "withTap"; width: 100; height: 50; borderRadius: 10; onTap: taps++
+                Text { objectName: "label"; text: "行" } }
+            HoverBox { objectName: "noTap"; y: 100; width: 100; height: 50 }
+            HoverBox { objectName: "selected"; y: 200; width: 100; height: 50; selected: true })");
+        QVERIFY(window);
+        auto *withTap = _find(window.get(), "withTap");
+        auto *noTap = _find(window.get(), "noTap");
+        auto *selected = _find(window.get(), "selected");
+        QVERIFY(withTap && noTap && selected);
+        const auto background = [](QQuickItem *box) {
+            return box->childItems().at(1)->property("color").value<QColor>();
+        };
+        // The offscreen platform has no cursor; the shape the box asks for is what counts.
+        const auto cursor = [](QQuickItem *box) {
+            return Qt::CursorShape(
+                box->findChild<QObject *>("hoverHandler")->property("cursorShape").toInt());
+        };
+        QTest::mouseMove(window.get(), QPoint(350, 280));
+        QTRY_VERIFY(!withTap->property("hovered").toBool());
+        QCOMPARE(background(withTap), QColor(Qt::transparent));
+        QCOMPARE(background(selected).rgba(), QRgb(0xFFE6E6EB));
+
+        QTest::mouseMove(window.get(), QPoint(50, 25));
+        QTRY_VERIFY(withTap->property("hovered").toBool());
+        QCOMPARE(background(withTap).rgba(), QRgb(0xFFEFEFF2));
+        QCOMPARE(cursor(withTap), Qt::PointingHandCursor);
+        // A click on the content, not only on the box's empty parts, is a tap.
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(window->property("taps").toInt(), 1);
+
+        QTest::mouseMove(window.get(), QPoint(50, 125));
+        QTRY_VERIFY(noTap->property("hovered").toBool());
+        QVERIFY(!withTap->property("hovered").toBool());
+        QCOMPARE(background(noTap).rgba(), QRgb(0xFFEFEFF2));
+        QCOMPARE(cursor(noTap), Qt::PointingHandCursor);
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(50, 125));
+        QCOMPARE(window->property("taps").toInt(), 1);
+    }
+
+    void avatarDrawsItsPresence_data()
+    {
+        QTest::addColumn<QByteArray>("online");
+        QTest::addColumn<bool>("dot");
+        QTest::addColumn<QRgb>("color");
+        QTest::newRow("absent") << QByteArray("undefined") << false << QRgb(0);
+        QTest::newRow("offline") << QByteArray("false") << true << QRgb(0xFFB0B0B5);
+        QTest::newRow("online") << QByteArray("true") << true << QRgb(0xFF34C759);
+    }
+    void avatarDrawsItsPresence()
+    {
+        QFETCH(QByteArray, online);
+        QFETCH(bool, dot);
+        QFETCH(QRgb, color);
+        auto window =
+            _show("AppAvatar { objectName: \"avatar\"; name: \"abc\"; size: 40; online: " + online + " }");
+        QVERIFY(window);
+        auto *presence = _find(window.get(), "presenceDot");
+        QVERIFY(presence);
+        QCOMPARE(presence->isVisible(), dot);
+        if (dot) {
+            QCOMPARE(presence->property("color").value<QColor>().rgba(), color);
+            QCOMPARE(presence->x() + presence->width(), 41.0);
+        }
+        const QImage frame = window->grabWindow();
+        QCOMPARE(frame.pixel(20, 4), QRgb(0xFFA06BD6));
+    }
+
+    void brandMarkShowsTheIcon()
+    {
+        auto window = _show("BrandMark { objectName: \"mark\"; size: 48 }");
+        QVERIFY(window);
+        auto *mark = _find(window.get(), "mark");
+        QVERIFY(mark);
+        QVERIFY(mark->property("ready").toBool());
+        QCOMPARE(mark->width(), 48.0);
+        const QImage frame = window->grabWindow();
+        // The corner is rounded off; the middle is the picture.
+        QCOMPARE(frame.pixel(0, 0), QRgb(0xFFFFFFFF));
+        QVERIFY(frame.pixel(24, 24) != QRgb(0xFFFFFFFF));
+    }
+};
+
+QTEST_MAIN(TestControls)
+#include "test_controls.moc"

@@ -1,0 +1,189 @@
+#include "platform/portal_color_scheme.h"
+#include "platform/system_theme.h"
+#include "theme.h"
+#include "ui/theme_provider.h"
+
+#include <QDBusVariant>
+#include <QMetaProperty>
+#include <QPalette>
+#include <QTest>
+
+using namespace parlo;
+
+namespace {
+
+QList<QPair<QByteArray, QRgb>> entries(const AppColors &colors)
+{
+    QList<QPair<QByteArray, QRgb>> out;
+    const QMetaObject &meta = AppColors::staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i)
+        out.append({meta.property(i).name(), meta.property(i).readOnGadget(&colors).value<QColor>().rgba()});
+    return out;
+}
+
+} // namespace
+
+class TestTheme : public QObject {
+    Q_OBJECT
+
+private slots:
+    void paletteEntriesInOrder_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QList<QRgb>>("values");
+        QTest::newRow("light") << false
+                               << QList<QRgb>{0xFFF9F9FB, 0xFFF4F4F6, 0xFFEFEFF2, 0xFFE6E6EB, 0xFF0B72FF,
+                                              0xFFFFFFFF, 0xFFFFFFFF, 0xFF0D0D0D, 0xFFE6E6EA, 0xFF8E8E93};
+        QTest::newRow("dark") << true
+                              << QList<QRgb>{0xFF171719, 0xFF2C2C2E, 0xFF26262A, 0xFF323236, 0xFF0A84FF,
+                                             0xFFFFFFFF, 0xFF2C2C2E, 0xFFECECEC, 0xFF2E2E32, 0xFF8E8E93};
+    }
+    void paletteEntriesInOrder()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QList<QRgb>, values);
+        const QList<QByteArray> names{"sidebar",  "fill",       "hover",       "selected", "accent",
+                                      "onAccent", "peerBubble", "textPrimary", "border",   "textSecondary"};
+        const auto actual = entries((dark ? AppTheme::dark() : AppTheme::light()).colors);
+        QCOMPARE(actual.size(), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QCOMPARE(actual[i].first, names[i]);
+            QCOMPARE(actual[i].second, values[i]);
+        }
+    }
+
+    void scheme_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QList<QRgb>>("values"); // surface, onSurface, primary, onPrimary, error, onError
+        QTest::newRow("light") << false << QList<QRgb>{0xFFFFFFFF, 0xFF0D0D0D, 0xFF000000,
+                                                       0xFFFFFFFF, 0xFFD0453E, 0xFFFFFFFF};
+        QTest::newRow("dark") << true << QList<QRgb>{0xFF212121, 0xFFECECEC, 0xFFFFFFFF,
+                                                     0xFF000000, 0xFFD0453E, 0xFFFFFFFF};
+    }
+    void scheme()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QList<QRgb>, values);
+        const AppTheme theme = dark ? AppTheme::dark() : AppTheme::light();
+        const ColorScheme &s = theme.scheme;
+        QCOMPARE(theme.isDark, dark);
+        QCOMPARE((QList<QRgb>{s.surface.rgba(), s.onSurface.rgba(), s.primary.rgba(), s.onPrimary.rgba(),
+                              s.error.rgba(), s.onError.rgba()}),
+                 values);
+        QCOMPARE(s.secondary, s.primary);
+        QCOMPARE(s.onSecondary, s.onPrimary);
+        // Translucent primaries follow the theme's own primary.
+        QCOMPARE(theme.styles.fieldFocusBorder.rgb(), s.primary.rgb());
+        QCOMPARE(theme.styles.fieldFocusBorder.alpha(), qRound(0.55 * 255));
+        QCOMPARE(theme.styles.tooltipBackground.rgb(), s.primary.rgb());
+        QCOMPARE(theme.styles.tooltipBackground.alpha(), qRound(0.92 * 255));
+    }
+
+    void fixedColors()
+    {
+        QCOMPARE(fixed::danger.rgba(), QRgb(0xFFD0453E));
+        QCOMPARE(fixed::presenceOnline.rgba(), QRgb(0xFF34C759));
+        QCOMPARE(fixed::presenceOffline.rgba(), QRgb(0xFFB0B0B5));
+        QList<QRgb> palette;
+        for (const QColor &c : fixed::avatarPalette())
+            palette.append(c.rgba());
+        QCOMPARE(palette, (QList<QRgb>{0xFF5B8DEF, 0xFF7C6BF0, 0xFF2FA98C, 0xFFE0A33E, 0xFFD9696B, 0xFF4FA8D8,
+                                       0xFFA06BD6, 0xFF57A05E}));
+    }
+
+    void fonts()
+    {
+        const ComponentStyles s = AppTheme::light().styles;
+        QCOMPARE(s.body.families(), (QStringList{"PingFang SC", "Microsoft YaHei UI", "Segoe UI", "Roboto",
+                                                 "Noto Sans CJK SC"}));
+        QCOMPARE(s.appBarTitle.pixelSize(), 17);
+        QCOMPARE(s.appBarTitle.weight(), QFont::DemiBold);
+        // QFont keeps spacing in 1/64 px.
+        QVERIFY(qAbs(s.appBarTitle.letterSpacing() + 0.2) < 1.0 / 64);
+        QVERIFY(qAbs(s.buttonLabel.letterSpacing() - 0.2) < 1.0 / 64);
+        // 15.5 px cannot be a pixel size; 11.625 pt is 15.5 px at 96 dpi.
+        QCOMPARE(s.buttonLabel.pointSizeF(), 11.625);
+        QCOMPARE(s.buttonLabel.weight(), QFont::DemiBold);
+        QCOMPARE(s.dialogTitle.weight(), QFont::Bold);
+        QCOMPARE(s.textButtonLabel.weight(), QFont::Medium);
+        QCOMPARE(s.dialogContent.pointSizeF(), 14.5 * 0.75);
+    }
+
+    void mixBlendsEveryColour()
+    {
+        const AppTheme light = AppTheme::light();
+        const AppTheme dark = AppTheme::dark();
+        QVERIFY(AppTheme::mix(light, dark, 0).scheme == light.scheme);
+        QVERIFY(AppTheme::mix(light, dark, 1) == dark);
+        const AppTheme half = AppTheme::mix(light, dark, 0.5);
+        QCOMPARE(half.isDark, true);
+        QCOMPARE(qRed(half.scheme.surface.rgba()), (0xFF + 0x21 + 1) / 2);
+        QCOMPARE(qBlue(half.colors.accent.rgba()), 0xFF);
+        QCOMPARE(qGreen(half.colors.accent.rgba()), (0x72 + 0x84) / 2);
+        QCOMPARE(half.styles.tooltipBackground.alpha(), qRound(0.92 * 255));
+        QCOMPARE(qRed(half.styles.tooltipBackground.rgba()), (0x00 + 0xFF + 1) / 2);
+    }
+
+    void systemChangeCrossFades()
+    {
+        ThemeProvider provider(false);
+        QList<QRgb> surfaces;
+        connect(&provider, &ThemeProvider::changed, this,
+                [&] { surfaces.append(provider.scheme().surface.rgba()); });
+        provider.setSystemDark(true);
+        QVERIFY(provider.dark());
+        QTRY_COMPARE(provider.colors(), AppTheme::dark().colors);
+        QCOMPARE(provider.scheme(), AppTheme::dark().scheme);
+        const bool between = std::any_of(surfaces.cbegin(), surfaces.cend(),
+                                         [](QRgb c) { return qRed(c) < 0xFF && qRed(c) > 0x21; });
+        QVERIFY2(between, "no step between the two themes");
+    }
+
+    void forcedModeSwitchesAtOnce()
+    {
+        ThemeProvider provider(false);
+        provider.setMode(ThemeProvider::Dark);
+        QCOMPARE(provider.colors(), AppTheme::dark().colors);
+        provider.setSystemDark(true);
+        provider.setSystemDark(false);
+        QCOMPARE(provider.colors(), AppTheme::dark().colors);
+        provider.setMode(ThemeProvider::System);
+        QCOMPARE(provider.colors(), AppTheme::light().colors);
+        QVERIFY(!provider.dark());
+    }
+
+    void portalValue_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("expected"); // -1 no preference, 0 light, 1 dark
+        const auto wrap = [](const QVariant &v) { return QVariant::fromValue(QDBusVariant(v)); };
+        QTest::newRow("dark") << QVariant(1u) << 1;
+        QTest::newRow("light") << QVariant(2u) << 0;
+        QTest::newRow("no preference") << QVariant(0u) << -1;
+        QTest::newRow("unknown value") << QVariant(7u) << -1;
+        QTest::newRow("read reply, wrapped twice") << wrap(wrap(QVariant(1u))) << 1;
+        QTest::newRow("signal, wrapped once") << wrap(QVariant(2u)) << 0;
+        QTest::newRow("wrong type") << QVariant(QStringLiteral("1")) << -1;
+        QTest::newRow("empty") << QVariant() << -1;
+    }
+    void portalValue()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, expected);
+        const std::optional<bool> dark = PortalColorScheme::darkFromValue(value);
+        QCOMPARE(dark ? int(*dark) : -1, expected);
+    }
+
+    void paletteFallback()
+    {
+        QPalette palette;
+        palette.setColor(QPalette::Window, QColor(0x21, 0x21, 0x21));
+        QVERIFY(SystemTheme::darkFromPalette(palette));
+        palette.setColor(QPalette::Window, QColor(0xEF, 0xEF, 0xEF));
+        QVERIFY(!SystemTheme::darkFromPalette(palette));
+    }
+};
+
+QTEST_MAIN(TestTheme)
+#include "test_theme.moc"
