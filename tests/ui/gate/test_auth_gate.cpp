@@ -45,10 +45,10 @@ private slots:
         GateWindow gate(folder.path());
         QVERIFY(gate.window);
         QVERIFY(gate.find("splash"));
-        QVERIFY(!gate.find("loginScreen"));
+        QVERIFY(!gate.find("signInPlaceholder"));
 
         gate.window->show();
-        QTRY_VERIFY(gate.find("loginScreen"));
+        QTRY_VERIFY(gate.find("signInPlaceholder"));
         QVERIFY(!gate.find("splash"));
         // The first run leaves a device id and name behind, with nobody signed in.
         auto *state = gate.engine.singletonInstance<AppStateProvider *>(

@@ -11,7 +11,6 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -85,14 +84,9 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // A server that accepts and never answers keeps the forms busy for their shots.
-    QTcpServer silent;
-    silent.listen(QHostAddress::LocalHost);
-    const QUrl silentUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
     const QString preferences = home.filePath(QStringLiteral("preferences"));
-    parlo::AppStateProvider::setFactory([silentUrl, preferences] {
-        return std::make_unique<parlo::AppState>(parlo::StorageLocation{preferences, false}, silentUrl);
-    });
+    parlo::AppStateProvider::setFactory(
+        [preferences] { return std::make_unique<parlo::AppState>(parlo::StorageLocation{preferences, false}); });
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral(PARLO_IMPORT_DIR));
