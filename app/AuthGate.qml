@@ -1,7 +1,9 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Parlo
 
 // Splash while the stored settings and session are read, then sign-in or home.
+// Pages opened from them (registration) stack above and outlive the switch.
 Item {
     id: gate
 
@@ -11,13 +13,17 @@ Item {
         provider: AppStateProvider
     }
 
-    Loader {
+    StackView {
+        id: pages
         anchors.fill: parent
-        sourceComponent: gateState.restoring ? splash
-                         : AppStateProvider.state.signedIn ? homePlaceholder : signInPlaceholder
+        initialItem: Loader {
+            sourceComponent: gateState.restoring ? splash
+                             : AppStateProvider.state.signedIn ? homePlaceholder : signIn
+        }
     }
 
     Component { id: splash; Splash {} }
-    Component { id: signInPlaceholder; GatePlaceholder { objectName: "signInPlaceholder"; title: "登录" } }
+    Component { id: signIn; LoginScreen { onRegisterRequested: pages.push(registerPage) } }
+    Component { id: registerPage; RegisterScreen { onBack: pages.pop() } }
     Component { id: homePlaceholder; GatePlaceholder { objectName: "homePlaceholder"; title: "Parlo" } }
 }

@@ -16,6 +16,10 @@ qt_add_qml_module(app
     ui/rounded_image.h ui/rounded_image.cpp
     ui/theme_provider.h ui/theme_provider.cpp
     ui/toast_queue.h ui/toast_queue.cpp
+    # screens
+    screens/auth_form_state.h screens/auth_form_state.cpp
+    screens/login_screen.h screens/login_screen.cpp
+    screens/register_screen.h screens/register_screen.cpp
   QML_FILES
     ParloApp.qml
     AuthGate.qml
@@ -33,13 +37,18 @@ qt_add_qml_module(app
     ui/HoverBox.qml
     ui/Spinner.qml
     ui/ToastView.qml
+    ui/AuthLayout.qml
+    ui/AuthError.qml
+    # screens
+    screens/LoginScreen.qml
+    screens/RegisterScreen.qml
   RESOURCES
     assets/icon.png
 )
 set_target_properties(appplugin PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 # The generated type registrations include the headers by file name.
-target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui)
+target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui ${CMAKE_CURRENT_SOURCE_DIR}/screens)
 
 # The desktop portal tells the light/dark preference on Linux desktops.
 if(TARGET Qt6::DBus)

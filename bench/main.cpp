@@ -8,11 +8,14 @@ using namespace parlo::bench;
 
 namespace parlo::bench {
 void runCryptoBench(Report &report, const QStringList &args);
+void runTransferBench(Report &report, const QStringList &args);
 } // namespace parlo::bench
 
 // Groups are added here as their areas land.
 static const Group groups[] = {
     {"crypto", "password derivation, 200 MiB seal and open, a 100-message history", runCryptoBench},
+    {"transfer", "200 MiB through parlo-server against curl, and over the LAN against a socket copy",
+     runTransferBench},
 };
 
 int main(int argc, char **argv)

@@ -1,10 +1,59 @@
 #include "state/app_state.h"
 
+#include "services/result_fields.h"
+
 namespace parlo {
 
-AppState::AppState(StorageLocation storage, QObject *parent)
-    : QObject(parent), _settings(storage), _sessionStore(storage)
+namespace {
+
+// An HTTPS origin becomes the matching secure WebSocket origin.
+QUrl webSocketBase(const QUrl &serverBaseUrl)
 {
+    QString text = serverBaseUrl.toString();
+    const qsizetype at = text.indexOf(QLatin1String("http"));
+    if (at >= 0)
+        text.replace(at, 4, QLatin1String("ws"));
+    return QUrl(text);
+}
+
+// Absent or blank: nothing; otherwise the value exactly as given.
+std::optional<QString> folderSetting(const std::optional<QString> &dir)
+{
+    if (!dir || dir->trimmed().isEmpty())
+        return std::nullopt;
+    return dir;
+}
+
+} // namespace
+
+AppState::AppState(StorageLocation storage, QUrl serverBaseUrl, double reconnectScale, QObject *parent)
+    : QObject(parent), _settings(storage), _api(std::move(serverBaseUrl)),
+      _authService(_api, _crypto, SessionStore(storage)),
+      _realtime(webSocketBase(_api.baseUrl()), reconnectScale), _profile(_api)
+{
+    _api.setOnUnauthorized([this] { _handleUnauthorized(); });
+    connect(&_realtime, &RealtimeLink::conversationChanged, this, &AppState::_onConversationChanged);
+    connect(&_realtime, &RealtimeLink::presenceChanged, this, &AppState::_updatePresence);
+    connect(&_realtime, &RealtimeLink::reconnectDue, this, &AppState::_connectWs);
+    connect(&_profile, &ProfileBook::changed, this, &AppState::changed);
+}
+
+std::optional<qint64> AppState::_ownId() const
+{
+    return _session ? std::optional<qint64>(_session->userId) : std::nullopt;
+}
+
+void AppState::clearSessionExpired()
+{
+    _setSessionExpired(false);
+}
+
+void AppState::_setSessionExpired(bool expired)
+{
+    if (_sessionExpired == expired)
+        return;
+    _sessionExpired = expired;
+    emit sessionExpiredChanged();
 }
 
 QCoro::Task<> AppState::loadSettings()
@@ -22,21 +71,175 @@ QCoro::Task<> AppState::loadSettings()
     _fileDir = co_await _settings.fileDir();
     _imageDir = co_await _settings.imageDir();
     emit changed();
+    _connectWs();
 }
 
 QCoro::Task<bool> AppState::restoreSession()
 {
-    std::optional<SessionData> stored = co_await _sessionStore.load();
+    std::optional<SessionData> stored = co_await _authService.restoreSession();
     if (!stored)
         co_return false;
     _startSession(std::move(*stored));
     co_return true;
 }
 
+void AppState::onAuthenticated(SessionData session)
+{
+    _startSession(std::move(session));
+}
+
 void AppState::_startSession(SessionData session)
 {
     _session = std::move(session);
+    // The session's messaging, file and LAN services are made here, for this session.
+    _connectWs();
     emit changed();
+}
+
+QCoro::Task<> AppState::logout()
+{
+    if (_loggingOut)
+        co_return;
+    _loggingOut = true;
+    _realtime.disconnect();
+    // The session's LAN service stops here.
+    try {
+        co_await _authService.logout();
+    } catch (...) {
+        _loggingOut = false;
+        throw;
+    }
+    _loggingOut = false;
+    _session.reset();
+    _conversations.clear();
+    _friends.clear();
+    _crypto.forgetMessageKeys();
+    emit changed();
+}
+
+QCoro::Task<> AppState::deleteAccount()
+{
+    co_await _api.del(QStringLiteral("/api/auth/me"));
+    co_await logout();
+}
+
+void AppState::_handleUnauthorized()
+{
+    if (!_session || _loggingOut)
+        return;
+    _setSessionExpired(true);
+    _signOutExpired();
+}
+
+QCoro::Task<> AppState::_signOutExpired()
+{
+    try {
+        co_await logout();
+    } catch (...) {
+        // The stored session could not be cleared; the next start offers it again.
+    }
+}
+
+QCoro::Task<> AppState::loadProfile()
+{
+    co_await _profile.load(_ownId());
+}
+
+QCoro::Task<> AppState::updateProfile(QString nickname, std::optional<QString> username)
+{
+    const std::optional<QString> stored = co_await _profile.update(std::move(nickname), std::move(username));
+    if (_session && stored && *stored != _session->username) {
+        SessionData renamed = *_session;
+        renamed.username = *stored;
+        _session = renamed;
+        co_await _authService.saveSession(std::move(renamed));
+    }
+    emit changed();
+    co_await _profile.loadOwnAvatar(_ownId());
+}
+
+QCoro::Task<> AppState::uploadAvatar(QByteArray bytes, QString filename)
+{
+    co_await _profile.uploadAvatar(std::move(bytes), std::move(filename), _ownId());
+}
+
+QCoro::Task<> AppState::fetchAvatar(qint64 userId)
+{
+    co_await _profile.fetchAvatar(userId);
+}
+
+QCoro::Task<nlohmann::json> AppState::getDevices()
+{
+    QVariantMap query;
+    query.insert(QStringLiteral("selfDeviceId"), _deviceId.value_or(QString()));
+    nlohmann::json devices = co_await _api.get(QStringLiteral("/api/devices"), std::move(query));
+    requireObjectArray(devices);
+    co_return devices;
+}
+
+QCoro::Task<QStringList> AppState::claimInviteCode()
+{
+    const nlohmann::json codes = co_await _api.post(QStringLiteral("/api/invite-codes"));
+    QStringList texts;
+    for (const nlohmann::json &code : requireArray(codes))
+        texts << (code.is_string() ? QString::fromStdString(code.get<std::string>())
+                                   : QString::fromStdString(code.dump()));
+    co_return texts;
+}
+
+QCoro::Task<> AppState::setDeviceName(std::optional<QString> name)
+{
+    std::optional<QString> trimmed;
+    if (name && !name->trimmed().isEmpty())
+        trimmed = name->trimmed();
+    _deviceName = trimmed;
+    co_await _settings.setDeviceName(trimmed);
+    emit changed();
+}
+
+QCoro::Task<> AppState::setFileDir(std::optional<QString> dir)
+{
+    _fileDir = folderSetting(dir);
+    co_await _settings.setFileDir(_fileDir);
+    emit changed();
+}
+
+QCoro::Task<> AppState::setImageDir(std::optional<QString> dir)
+{
+    _imageDir = folderSetting(dir);
+    co_await _settings.setImageDir(_imageDir);
+    emit changed();
+}
+
+void AppState::_connectWs()
+{
+    if (!_session)
+        return;
+    _realtime.connectAs({_session->token, _deviceId, _deviceName});
+}
+
+void AppState::_onConversationChanged(const nlohmann::json &data)
+{
+    // The conversation and friend lists reload here once the session's messaging service has joined.
+    _emitChatEvent(data);
+}
+
+void AppState::_updatePresence(qint64 userId, bool online)
+{
+    for (Conversation &conversation : _conversations) {
+        if (conversation.peerId == userId)
+            conversation.online = online;
+    }
+    for (Friend &friend_ : _friends) {
+        if (friend_.id == userId)
+            friend_.online = online;
+    }
+    emit changed();
+}
+
+void AppState::_emitChatEvent(const nlohmann::json &data)
+{
+    emit chatEvents(RealtimeLink::chatPeer(data, _ownId()));
 }
 
 } // namespace parlo

@@ -72,8 +72,8 @@ private:
         _process = std::make_unique<QProcess>();
         _process->setProcessChannelMode(QProcess::SeparateChannels);
         _process->setStandardErrorFile(_logDir.filePath(QStringLiteral("server.log")), QIODevice::Append);
-        QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port), QStringLiteral("--data"),
-                         _dataDir};
+        QStringList args{QStringLiteral("--listen"), QStringLiteral("127.0.0.1:%1").arg(port),
+                         QStringLiteral("--data"), _dataDir};
         for (const QString &code : _inviteCodes)
             args << QStringLiteral("--invite") << code;
         _process->start(binDir() + QStringLiteral("/parlo-server"), args);

@@ -1,8 +1,7 @@
 #include "app_state_provider.h"
+#include "coro_test.h"
 #include "services/session_store.h"
 #include "test_paths.h"
-
-#include "coro_test.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -18,8 +17,9 @@ class GateWindow {
 public:
     explicit GateWindow(const QString &folder)
     {
-        AppStateProvider::setFactory(
-            [folder] { return std::make_unique<AppState>(StorageLocation{folder, false}); });
+        AppStateProvider::setFactory([folder] {
+            return std::make_unique<AppState>(StorageLocation{folder, false});
+        });
         engine.addImportPath(parlo::test::binDir() + QStringLiteral("/data"));
         QQmlComponent component(&engine);
         component.setData("import QtQuick\nimport Parlo\nWindow { width: 400; height: 300; AuthGate { "
@@ -45,14 +45,14 @@ private slots:
         GateWindow gate(folder.path());
         QVERIFY(gate.window);
         QVERIFY(gate.find("splash"));
-        QVERIFY(!gate.find("signInPlaceholder"));
+        QVERIFY(!gate.find("loginScreen"));
 
         gate.window->show();
-        QTRY_VERIFY(gate.find("signInPlaceholder"));
+        QTRY_VERIFY(gate.find("loginScreen"));
         QVERIFY(!gate.find("splash"));
         // The first run leaves a device id and name behind, with nobody signed in.
-        auto *state = gate.engine.singletonInstance<AppStateProvider *>(
-            qmlTypeId("Parlo", 1, 0, "AppStateProvider"));
+        auto *state =
+            gate.engine.singletonInstance<AppStateProvider *>(qmlTypeId("Parlo", 1, 0, "AppStateProvider"));
         QVERIFY(state);
         QCOMPARE(state->state()->deviceId()->size(), 32);
         QVERIFY(state->state()->deviceName().has_value());

@@ -11,6 +11,7 @@
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -29,6 +30,8 @@ const Shot shots[] = {
     {"splash", "qrc:/shots/SplashShot.qml", 0, {1, 1}},
     {"controls", "qrc:/shots/Gallery.qml", 400, {1, 1}},
     {"dialog", "qrc:/shots/DialogShot.qml", 400, {106, 200}},
+    {"login", "qrc:/shots/LoginShot.qml", 600, {1, 1}},
+    {"register", "qrc:/shots/RegisterShot.qml", 600, {1, 1}},
 };
 
 struct Theme {
@@ -84,9 +87,14 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // A server that accepts and never answers keeps the forms busy for their shots.
+    QTcpServer silent;
+    silent.listen(QHostAddress::LocalHost);
+    const QUrl silentUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
     const QString preferences = home.filePath(QStringLiteral("preferences"));
-    parlo::AppStateProvider::setFactory(
-        [preferences] { return std::make_unique<parlo::AppState>(parlo::StorageLocation{preferences, false}); });
+    parlo::AppStateProvider::setFactory([silentUrl, preferences] {
+        return std::make_unique<parlo::AppState>(parlo::StorageLocation{preferences, false}, silentUrl);
+    });
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral(PARLO_IMPORT_DIR));

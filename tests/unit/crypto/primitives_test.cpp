@@ -134,7 +134,7 @@ void PrimitivesTest::aesGcmKnownAnswers_data()
 {
     QTest::addColumn<QByteArray>("plaintext");
     QTest::addColumn<QByteArray>("ciphertextAndTag");
-    // The GCM specification's test cases 13 and 14, part of NIST's GCM validation set.
+    // Test cases 13 and 14 of the published GCM test vectors (NIST's validation set).
     QTest::newRow("AES-256 empty") << QByteArray() << hex("530f8afbc74536b9a963b4f1c4cb738b");
     QTest::newRow("AES-256 one block")
         << QByteArray(16, 0) << hex("cea7403d4d606b6e074ec5d3baf39d18d0d1c8a799996bf0265b98b5d48ab919");

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Parlo
+
+// Create an account with an invite code. After success the page stays open
+// with its values; the gate beneath already shows the signed-in home.
+AuthLayout {
+    id: screen
+
+    objectName: "registerScreen"
+    property alias form: form
+
+    title: "创建账号"
+    subtitle: "需要一枚邀请码才能加入"
+    backVisible: true
+
+    RegisterScreenState {
+        id: form
+        appState: AppStateProvider.state
+        onRegistered: notice => Toast.show(notice)
+    }
+
+    AppTextField {
+        id: username
+        objectName: "username"
+        placeholderText: "用户名"
+        focus: true
+        onAccepted: password.forceActiveFocus()
+    }
+    AppTextField {
+        id: password
+        objectName: "password"
+        placeholderText: "密码"
+        echoMode: TextInput.Password
+        onAccepted: inviteCode.forceActiveFocus()
+    }
+    AppTextField {
+        id: inviteCode
+        objectName: "inviteCode"
+        placeholderText: "邀请码"
+        onAccepted: form.submit(username.text, password.text, inviteCode.text)
+    }
+    AuthError {
+        objectName: "errorLine"
+        visible: form.error !== ""
+        message: form.error
+    }
+    AppButton {
+        objectName: "submit"
+        Layout.topMargin: 8
+        text: "注册"
+        busy: form.busy
+        enabled: !form.busy
+        onClicked: form.submit(username.text, password.text, inviteCode.text)
+    }
+}

@@ -1,0 +1,15 @@
+#include "screens/login_screen.h"
+
+#include "state/app_state.h"
+
+namespace parlo {
+
+void LoginScreenState::signIn(const QString &username, const QString &password)
+{
+    const QString name = username.trimmed();
+    if (!_begin(!name.isEmpty() && !password.isEmpty(), QStringLiteral("请输入用户名和密码")))
+        return;
+    _run(appState()->authService().login(name, password));
+}
+
+} // namespace parlo

@@ -1,0 +1,21 @@
+#include "screens/register_screen.h"
+
+#include "state/app_state.h"
+
+namespace parlo {
+
+void RegisterScreenState::submit(const QString &username, const QString &password, const QString &inviteCode)
+{
+    const QString name = username.trimmed();
+    const QString code = inviteCode.trimmed();
+    if (!_begin(!name.isEmpty() && !password.isEmpty() && !code.isEmpty(), QStringLiteral("请填写完整信息")))
+        return;
+    _run(appState()->authService().registerAccount(name, password, code));
+}
+
+void RegisterScreenState::_succeeded()
+{
+    emit registered(QStringLiteral("注册成功，已自动登录"));
+}
+
+} // namespace parlo

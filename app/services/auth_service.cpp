@@ -1,0 +1,103 @@
+#include "services/auth_service.h"
+
+#include "crypto/crypto_service.h"
+#include "crypto/primitives.h"
+#include "network/api_client.h"
+#include "services/result_fields.h"
+
+namespace parlo {
+
+namespace {
+
+constexpr qsizetype saltSize = 16;
+
+// The request bodies: every member is a string, in the order given.
+nlohmann::ordered_json members(std::initializer_list<std::pair<const char *, QString>> fields)
+{
+    nlohmann::ordered_json body = nlohmann::ordered_json::object();
+    for (const auto &[key, value] : fields)
+        body[key] = value.toStdString();
+    return body;
+}
+
+} // namespace
+
+AuthService::AuthService(ApiClient &api, CryptoService &crypto, SessionStore sessionStore)
+    : _api(api), _crypto(crypto), _sessionStore(std::move(sessionStore))
+{
+}
+
+QCoro::Task<SessionData> AuthService::registerAccount(QString username, QString password, QString inviteCode)
+{
+    KeyPairData keyPair = co_await _crypto.generateKeyPair();
+    const QByteArray salt = crypto::randomBytes(saltSize);
+    QByteArray masterKey = co_await _crypto.deriveMasterKey(password, salt);
+    const crypto::WipeGuard wipeMasterKey(masterKey);
+    const QString authHash = co_await _crypto.computeAuthHash(masterKey);
+    const QString encPriv = co_await _crypto.encryptPrivateKey(masterKey, keyPair.privateKey);
+
+    nlohmann::ordered_json body = members({{"username", username},
+                                           {"salt", encodeBase64(salt)},
+                                           {"authHash", authHash},
+                                           {"idPub", keyPair.publicBase64()},
+                                           {"encPriv", encPriv},
+                                           {"inviteCode", inviteCode}});
+    const nlohmann::json result = co_await _api.post(QStringLiteral("/api/auth/register"), std::move(body));
+    SessionData session;
+    session.token = requireString(result, "token");
+    session.userId = requireInteger(result, "userId");
+    session.username = requireString(result, "username");
+    session.keyPair = std::move(keyPair);
+    co_return co_await _keep(std::move(session));
+}
+
+QCoro::Task<SessionData> AuthService::login(QString username, QString password)
+{
+    QVariantMap query;
+    query.insert(QStringLiteral("username"), username);
+    const nlohmann::json saltText = co_await _api.get(QStringLiteral("/api/auth/salt"), std::move(query));
+    const QByteArray salt = decodeBase64(requireString(saltText));
+    QByteArray masterKey = co_await _crypto.deriveMasterKey(password, salt);
+    const crypto::WipeGuard wipeMasterKey(masterKey);
+    const QString authHash = co_await _crypto.computeAuthHash(masterKey);
+
+    nlohmann::ordered_json body = members({{"username", username}, {"authHash", authHash}});
+    const nlohmann::json result = co_await _api.post(QStringLiteral("/api/auth/login"), std::move(body));
+    SessionData session;
+    session.token = requireString(result, "token");
+    session.userId = requireInteger(result, "userId");
+    const QString idPub = requireString(result, "idPub");
+    const QString encPriv = requireString(result, "encPriv");
+    session.keyPair.privateKey = co_await _crypto.decryptPrivateKey(masterKey, encPriv);
+    session.username = requireString(result, "username");
+    session.keyPair.publicKey = decodeBase64(idPub);
+    co_return co_await _keep(std::move(session));
+}
+
+QCoro::Task<SessionData> AuthService::_keep(SessionData session)
+{
+    co_await _sessionStore.save(session);
+    _api.setToken(session.token);
+    co_return session;
+}
+
+QCoro::Task<std::optional<SessionData>> AuthService::restoreSession()
+{
+    std::optional<SessionData> session = co_await _sessionStore.load();
+    if (session)
+        _api.setToken(session->token);
+    co_return session;
+}
+
+QCoro::Task<> AuthService::logout()
+{
+    co_await _sessionStore.clear();
+    _api.setToken(std::nullopt);
+}
+
+QCoro::Task<> AuthService::saveSession(SessionData session)
+{
+    co_await _sessionStore.save(std::move(session));
+}
+
+} // namespace parlo

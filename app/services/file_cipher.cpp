@@ -1,0 +1,37 @@
+#include "services/file_cipher.h"
+
+#include "crypto/base64.h"
+#include "crypto/primitives.h"
+
+namespace parlo {
+
+namespace {
+constexpr int fileKeySize = 32;
+}
+
+QCoro::Task<QByteArray> FileCipher::_messageKey(QString peerPublicKey) const
+{
+    co_return co_await _crypto->messageKey(_own, decodeBase64(peerPublicKey));
+}
+
+QCoro::Task<FileEncryptResult> FileCipher::encrypt(QByteArray bytes, QString peerPublicKey) const
+{
+    // The message key first: a bad peer key fails before a large file is sealed.
+    const QByteArray messageKey = co_await _messageKey(std::move(peerPublicKey));
+    const QByteArray fileKey = crypto::randomBytes(fileKeySize);
+    FileEncryptResult result;
+    result.encrypted = co_await _crypto->aesEncrypt(std::move(bytes), fileKey);
+    result.encryptedFileKey = co_await _crypto->aesEncryptToBase64(fileKey, messageKey);
+    co_return result;
+}
+
+QCoro::Task<QByteArray> FileCipher::decrypt(QByteArray encrypted, QString encryptedFileKey,
+                                            QString peerPublicKey) const
+{
+    const QByteArray messageKey = co_await _messageKey(std::move(peerPublicKey));
+    const QByteArray fileKey =
+        co_await _crypto->aesDecryptFromBase64(std::move(encryptedFileKey), messageKey);
+    co_return co_await _crypto->aesDecrypt(std::move(encrypted), fileKey);
+}
+
+} // namespace parlo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "crypto/crypto_service.h"
+#include "crypto/key_pair_data.h"
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace parlo {
+
+struct FileEncryptResult {
+    QByteArray encrypted;     // nonce | ciphertext | tag under a fresh file key
+    QString encryptedFileKey; // that file key sealed under the message key, Base64
+};
+
+// Seals files under fresh keys wrapped for a peer, and opens them again. A small value:
+// copies outlive the session object that made them, so a running transfer never
+// touches a dropped service.
+class FileCipher {
+public:
+    FileCipher(CryptoService *crypto, KeyPairData own) : _crypto(crypto), _own(std::move(own)) {}
+
+    QCoro::Task<FileEncryptResult> encrypt(QByteArray bytes, QString peerPublicKey) const;
+    // Raises on a key or bytes that do not open; never gives partial plaintext.
+    QCoro::Task<QByteArray> decrypt(QByteArray encrypted, QString encryptedFileKey,
+                                    QString peerPublicKey) const;
+
+private:
+    QCoro::Task<QByteArray> _messageKey(QString peerPublicKey) const;
+
+    CryptoService *_crypto;
+    KeyPairData _own;
+};
+
+} // namespace parlo

@@ -1,0 +1,59 @@
+#include "services/file_service.h"
+
+#include "models/record_reader.h"
+#include "network/cancel_token.h"
+
+namespace parlo {
+
+FileService::FileService(ApiClient &api, CryptoService &crypto, const SessionData &session)
+    : _api(&api), _cipher(&crypto, session.keyPair)
+{
+}
+
+QCoro::Task<FileEncryptResult> FileService::encryptFile(QByteArray bytes, QString receiverPublicKey) const
+{
+    return _cipher.encrypt(std::move(bytes), std::move(receiverPublicKey));
+}
+
+QCoro::Task<FileUploadInfo> FileService::uploadEncryptedFile(QByteArray bytes, QString fileName,
+                                                             QString receiverPublicKey,
+                                                             ApiClient::Progress onSendProgress,
+                                                             QPointer<CancelToken> cancelToken) const
+{
+    return _upload(_api, _cipher, std::move(bytes), std::move(fileName), std::move(receiverPublicKey),
+                   std::move(onSendProgress), std::move(cancelToken));
+}
+
+QCoro::Task<QByteArray> FileService::downloadDecryptedFile(QString encryptedFileKey, qint64 fileId,
+                                                           QString peerPublicKey,
+                                                           ApiClient::Progress onReceiveProgress) const
+{
+    return _download(_api, _cipher, std::move(encryptedFileKey), fileId, std::move(peerPublicKey),
+                     std::move(onReceiveProgress));
+}
+
+QCoro::Task<FileUploadInfo> FileService::_upload(ApiClient *api, FileCipher cipher, QByteArray bytes,
+                                                 QString fileName, QString receiverPublicKey,
+                                                 ApiClient::Progress onSendProgress,
+                                                 QPointer<CancelToken> cancelToken)
+{
+    FileEncryptResult sealed = co_await cipher.encrypt(std::move(bytes), std::move(receiverPublicKey));
+    const nlohmann::json reply = co_await api->uploadFile(
+        QStringLiteral("/api/files"), std::move(sealed.encrypted), QStringLiteral("encrypted.bin"),
+        std::move(onSendProgress), std::move(cancelToken));
+    const RecordReader stored(reply);
+    co_return FileUploadInfo{stored.requiredInteger("fileId"), stored.requiredInteger("size"),
+                             std::move(sealed.encryptedFileKey), std::move(fileName)};
+}
+
+QCoro::Task<QByteArray> FileService::_download(ApiClient *api, FileCipher cipher, QString encryptedFileKey,
+                                               qint64 fileId, QString peerPublicKey,
+                                               ApiClient::Progress onReceiveProgress)
+{
+    QByteArray encrypted =
+        co_await api->downloadFile(QStringLiteral("/api/files/%1").arg(fileId), std::move(onReceiveProgress));
+    co_return co_await cipher.decrypt(std::move(encrypted), std::move(encryptedFileKey),
+                                      std::move(peerPublicKey));
+}
+
+} // namespace parlo

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "network/api_client.h"
+#include "services/file_cipher.h"
+#include "services/session_store.h"
+
+#include <QPointer>
+
+namespace parlo {
+
+class CancelToken;
+
+struct FileUploadInfo {
+    qint64 fileId = 0;
+    qint64 size = 0; // as the server reports it for the stored, encrypted file
+    QString encryptedFileKey;
+    QString originalName;
+};
+
+// Files through the server: the server only ever stores them encrypted. Holds no
+// state of its own beyond the session's keys; its transfers survive its being dropped.
+class FileService {
+public:
+    FileService(ApiClient &api, CryptoService &crypto, const SessionData &session);
+
+    QCoro::Task<FileEncryptResult> encryptFile(QByteArray bytes, QString receiverPublicKey) const;
+    // The file's name never reaches the server here: the part is always "encrypted.bin".
+    QCoro::Task<FileUploadInfo> uploadEncryptedFile(QByteArray bytes, QString fileName,
+                                                    QString receiverPublicKey,
+                                                    ApiClient::Progress onSendProgress = {},
+                                                    QPointer<CancelToken> cancelToken = {}) const;
+    QCoro::Task<QByteArray> downloadDecryptedFile(QString encryptedFileKey, qint64 fileId,
+                                                  QString peerPublicKey,
+                                                  ApiClient::Progress onReceiveProgress = {}) const;
+
+private:
+    static QCoro::Task<FileUploadInfo> _upload(ApiClient *api, FileCipher cipher, QByteArray bytes,
+                                               QString fileName, QString receiverPublicKey,
+                                               ApiClient::Progress onSendProgress,
+                                               QPointer<CancelToken> cancelToken);
+    static QCoro::Task<QByteArray> _download(ApiClient *api, FileCipher cipher, QString encryptedFileKey,
+                                             qint64 fileId, QString peerPublicKey,
+                                             ApiClient::Progress onReceiveProgress);
+
+    ApiClient *_api;
+    FileCipher _cipher;
+};
+
+} // namespace parlo

@@ -1,0 +1,122 @@
+#include "services/lan_file_saver.h"
+
+#include "models/friend.h"
+#include "models/record_reader.h"
+#include "services/saved_file_names.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QTemporaryFile>
+#include <QtConcurrent/QtConcurrentRun>
+#include <stdexcept>
+
+namespace parlo {
+
+namespace {
+
+class LanFileRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Written whole to a temporary file beside the target, then renamed, which never
+// replaces a file: no partial file and no lost one. Empty on failure.
+QString writeUnique(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return {};
+    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".parlo-XXXXXX.part")));
+    if (!temporary.open() || temporary.write(bytes) != bytes.size() || !temporary.flush())
+        return {};
+    temporary.close();
+    // Another writer may take the free name between the check and the rename.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString target = uniquePath(QDir(folder).filePath(name));
+        if (temporary.rename(target)) {
+            temporary.setAutoRemove(false);
+            return target;
+        }
+    }
+    return {};
+}
+
+QFuture<QString> startWrite(QString folder, QString name, QByteArray bytes)
+{
+    return QtConcurrent::run(writeUnique, std::move(folder), std::move(name), std::move(bytes));
+}
+
+QCoro::Task<> requireFriend(ApiClient *api, qint64 senderId, QString senderPub)
+{
+    // Built outside the awaits: g++ 12 rejects a braced list of QStringLiteral inside co_await.
+    QVariantMap query;
+    query.insert(QStringLiteral("peerId"), senderId);
+    const QString verifyPath = QStringLiteral("/api/lan/verify");
+    const QString friendsPath = QStringLiteral("/api/friends");
+    const nlohmann::json reply = co_await api->get(verifyPath, query);
+    const RecordReader confirmed(reply);
+    if (confirmed.requiredInteger("peerId") != senderId || confirmed.requiredText("idPub") != senderPub)
+        throw LanFileRefused("sender key not confirmed");
+    const QList<Friend> friends = readRecords<Friend>(co_await api->get(friendsPath));
+    if (std::none_of(friends.cbegin(), friends.cend(), [&](const Friend &f) { return f.id == senderId; }))
+        throw LanFileRefused("sender is not a friend");
+}
+
+} // namespace
+
+LanFileSaver::LanFileSaver(ApiClient &api, CryptoService &crypto, const SessionData &session,
+                           QString downloadFolder, QString documentsFolder)
+    : _api(&api), _cipher(&crypto, session.keyPair), _downloadFolder(std::move(downloadFolder)),
+      _documentsFolder(std::move(documentsFolder))
+{
+}
+
+LanFileSaver::Folders LanFileSaver::_folders(const std::optional<QString> &fileDir) const
+{
+    return {fileDir && !fileDir->isEmpty() ? *fileDir : _downloadFolder, _documentsFolder};
+}
+
+QCoro::Task<QString> LanFileSaver::save(nlohmann::json header, QByteArray body,
+                                        std::optional<QString> fileDir) const
+{
+    return _save(_api, _cipher, _folders(fileDir), std::move(header), std::move(body));
+}
+
+QCoro::Task<> LanFileSaver::handle(nlohmann::json header, QByteArray body,
+                                   std::optional<QString> fileDir) const
+{
+    return _handle(save(std::move(header), std::move(body), std::move(fileDir)));
+}
+
+QCoro::Task<> LanFileSaver::_handle(QCoro::Task<QString> saving)
+{
+    try {
+        co_await std::move(saving);
+    } catch (const std::exception &) {
+        // Silently: the sender is never told, and the user learns of the file by its message.
+    }
+}
+
+QCoro::Task<QString> LanFileSaver::_save(ApiClient *api, FileCipher cipher, Folders folders,
+                                         nlohmann::json header, QByteArray body)
+{
+    const RecordReader fields(header);
+    const QString senderPub = fields.requiredText("senderPub");
+    const QString encryptedFileKey = fields.requiredText("encryptedFileKey");
+    const QString fileName = fields.requiredText("fileName");
+    const qint64 senderId = fields.requiredInteger("senderId");
+
+    co_await requireFriend(api, senderId, senderPub);
+    const QByteArray plain = co_await cipher.decrypt(std::move(body), encryptedFileKey, senderPub);
+    const std::optional<QString> name = safeFileName(fileName);
+    if (!name)
+        throw LanFileRefused("unusable file name");
+
+    QString written = co_await startWrite(folders.chosen, *name, plain);
+    if (written.isEmpty())
+        written = co_await startWrite(folders.fallback, *name, plain);
+    if (written.isEmpty())
+        throw LanFileRefused("no folder takes the file");
+    co_return written;
+}
+
+} // namespace parlo

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "network/api_client.h"
+#include "services/file_cipher.h"
+#include "services/session_store.h"
+
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace parlo {
+
+// Saves the files that friends send straight over the local network: checks the
+// sender with the server, opens the file and writes it under a free name into the
+// file folder (or the download folder), falling back to the documents folder.
+// Holds only what each save copies, so a save survives the end of its session.
+class LanFileSaver {
+public:
+    // An empty download folder means the system has none.
+    LanFileSaver(ApiClient &api, CryptoService &crypto, const SessionData &session, QString downloadFolder,
+                 QString documentsFolder);
+
+    // The path written. Raises when the sender is not a confirmed friend with the key
+    // it claims, the file does not open, the name is unusable or no folder takes it.
+    QCoro::Task<QString> save(nlohmann::json header, QByteArray body, std::optional<QString> fileDir) const;
+    // `save` with every failure dropped: nothing is shown and the sender is not told.
+    QCoro::Task<> handle(nlohmann::json header, QByteArray body, std::optional<QString> fileDir) const;
+
+private:
+    struct Folders {
+        QString chosen; // empty when there is none
+        QString fallback;
+    };
+
+    static QCoro::Task<QString> _save(ApiClient *api, FileCipher cipher, Folders folders,
+                                      nlohmann::json header, QByteArray body);
+    static QCoro::Task<> _handle(QCoro::Task<QString> saving);
+    Folders _folders(const std::optional<QString> &fileDir) const;
+
+    ApiClient *_api;
+    FileCipher _cipher;
+    QString _downloadFolder;
+    QString _documentsFolder;
+};
+
+} // namespace parlo

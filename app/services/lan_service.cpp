@@ -1,0 +1,247 @@
+#include "services/lan_service.h"
+
+#include "models/record_reader.h"
+#include "utils/errors.h"
+
+#include <QCoro/QCoroAbstractSocket>
+#include <QCoro/QCoroSignal>
+#include <QNetworkDatagram>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
+
+namespace parlo {
+
+namespace {
+
+constexpr std::chrono::seconds announceInterval{3};
+constexpr qint64 maxDatagramBytes = 64 * 1024;
+constexpr qint64 writeChunkBytes = qint64(1) << 20;
+
+// Announcements stay on the local network.
+void limitToLocalNetwork(const QUdpSocket &socket)
+{
+    const int ttl = 1;
+    ::setsockopt(socket.socketDescriptor(), IPPROTO_IP, IP_TTL, reinterpret_cast<const char *>(&ttl),
+                 sizeof ttl);
+}
+
+QByteArray compact(const nlohmann::ordered_json &object)
+{
+    return QByteArray::fromStdString(object.dump());
+}
+
+void requireConnected(const QTcpSocket &socket)
+{
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        throw NetworkFailure(NetworkFailure::Kind::ConnectionFailed);
+}
+
+QCoro::Task<> sendTransfer(LanPeer peer, QByteArray headerLine, QByteArray encrypted)
+{
+    QTcpSocket socket;
+    socket.connectToHost(peer.address, peer.tcpPort);
+    // Until connected or refused; the system's own time-out ends an unanswered attempt.
+    while (socket.state() != QAbstractSocket::ConnectedState &&
+           socket.state() != QAbstractSocket::UnconnectedState)
+        co_await qCoro(&socket, &QAbstractSocket::stateChanged);
+    requireConnected(socket);
+    socket.write(headerLine);
+    // In pieces, so the socket never holds a second copy of a large file.
+    for (qint64 offset = 0; offset < encrypted.size() || socket.bytesToWrite() > 0;) {
+        if (offset < encrypted.size() && socket.bytesToWrite() < writeChunkBytes) {
+            const qint64 piece = std::min(writeChunkBytes, encrypted.size() - offset);
+            socket.write(encrypted.constData() + offset, piece);
+            offset += piece;
+            continue;
+        }
+        co_await qCoro(socket).waitForBytesWritten(std::chrono::milliseconds{1000});
+        requireConnected(socket);
+    }
+    socket.disconnectFromHost();
+    if (socket.state() != QAbstractSocket::UnconnectedState)
+        co_await qCoro(socket).waitForDisconnected(std::chrono::milliseconds{-1});
+    if (socket.error() != QAbstractSocket::RemoteHostClosedError &&
+        socket.error() != QAbstractSocket::UnknownSocketError)
+        throw NetworkFailure(NetworkFailure::Kind::ConnectionFailed);
+}
+
+} // namespace
+
+nlohmann::ordered_json lanTransferHeader(qint64 senderId, const QString &senderPublicKey,
+                                         const QString &fileName, qint64 size,
+                                         const QString &encryptedFileKey)
+{
+    nlohmann::ordered_json header;
+    header["senderId"] = senderId;
+    header["senderPub"] = senderPublicKey.toStdString();
+    header["fileName"] = fileName.toStdString();
+    header["size"] = size;
+    header["encryptedFileKey"] = encryptedFileKey.toStdString();
+    return header;
+}
+
+LanService::LanService(ApiClient &api, qint64 ownUserId, QHostAddress broadcastAddress, quint16 port,
+                       LanLimits limits, QObject *parent)
+    : QObject(parent), _api(&api), _ownUserId(ownUserId), _broadcastAddress(std::move(broadcastAddress)),
+      _port(port), _limits(limits), _budget(std::make_shared<LanBufferBudget>(limits.maxBufferedBytes))
+{
+}
+
+LanService::~LanService() = default;
+
+QCoro::Task<> LanService::start()
+{
+    _startUdp();
+    _startTcpServer();
+    _startAnnounce();
+    co_return;
+}
+
+void LanService::_startUdp()
+{
+    auto *udp = new QUdpSocket(this);
+    if (!udp->bind(QHostAddress::AnyIPv4, _port,
+                   QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
+        const QString reason = udp->errorString();
+        delete udp;
+        throw std::runtime_error("LAN datagram socket: " + reason.toStdString());
+    }
+    limitToLocalNetwork(*udp);
+    connect(udp, &QUdpSocket::readyRead, this, &LanService::_handleDatagram);
+    _udp = udp;
+}
+
+void LanService::_startTcpServer()
+{
+    auto *tcp = new QTcpServer(this);
+    if (!tcp->listen(QHostAddress::AnyIPv4, 0)) {
+        const QString reason = tcp->errorString();
+        delete tcp;
+        throw std::runtime_error("LAN transfer server: " + reason.toStdString());
+    }
+    connect(tcp, &QTcpServer::newConnection, this, &LanService::_handleTcpConnection);
+    _tcp = tcp;
+    _tcpPort = tcp->serverPort();
+}
+
+void LanService::_startAnnounce()
+{
+    _announceTimer = new QTimer(this);
+    _announceTimer->setInterval(announceInterval);
+    connect(_announceTimer, &QTimer::timeout, this, &LanService::_announce);
+    _announceTimer->start();
+    _announce();
+}
+
+void LanService::stop()
+{
+    delete std::exchange(_announceTimer, nullptr);
+    delete std::exchange(_udp, nullptr);
+    delete std::exchange(_tcp, nullptr);
+    _tcpPort = 0;
+}
+
+std::optional<LanPeer> LanService::peerFor(qint64 userId) const
+{
+    if (const auto found = _peers.constFind(userId); found != _peers.cend())
+        return *found;
+    return std::nullopt;
+}
+
+void LanService::_announce()
+{
+    if (!_udp || _tcpPort == 0)
+        return;
+    nlohmann::ordered_json announcement;
+    announcement["type"] = "parlo_announce";
+    announcement["userId"] = _ownUserId;
+    announcement["tcpPort"] = _tcpPort;
+    _udp->writeDatagram(compact(announcement), _broadcastAddress, _port);
+}
+
+void LanService::_handleDatagram()
+{
+    while (_udp && _udp->hasPendingDatagrams()) {
+        const QNetworkDatagram datagram = _udp->receiveDatagram(maxDatagramBytes);
+        // The parser refuses ill-formed UTF-8; anything unreadable is dropped.
+        const QByteArray payload = datagram.data();
+        const nlohmann::json message = nlohmann::json::parse(payload.begin(), payload.end(), nullptr, false);
+        if (!message.is_object() || message.value("type", nlohmann::json()) != "parlo_announce")
+            continue;
+        const auto userId = message.find("userId");
+        const auto tcpPort = message.find("tcpPort");
+        if (userId == message.end() || !userId->is_number_integer() || tcpPort == message.end() ||
+            !tcpPort->is_number_unsigned() || tcpPort->get<std::uint64_t>() > 65535)
+            continue;
+        // Own announcements, and those of the account's other devices: those go through the server.
+        if (userId->get<qint64>() == _ownUserId)
+            continue;
+        _verifyAndAdd(userId->get<qint64>(), datagram.senderAddress(),
+                      quint16(tcpPort->get<std::uint64_t>()));
+    }
+}
+
+QCoro::Task<> LanService::_verifyAndAdd(qint64 userId, QHostAddress address, quint16 tcpPort)
+{
+    if (_confirming.contains(userId))
+        co_return;
+    _confirming.insert(userId);
+    const QPointer<LanService> self(this);
+    ApiClient *api = _api;
+    std::optional<LanPeer> confirmed;
+    try {
+        QVariantMap query;
+        query.insert(QStringLiteral("peerId"), userId);
+        const QString path = QStringLiteral("/api/lan/verify");
+        const nlohmann::json reply = co_await api->get(path, query);
+        const RecordReader r(reply);
+        const bool sameUser = r.requiredInteger("peerId") == userId;
+        r.requiredText("username");
+        r.requiredText("idPub");
+        if (sameUser)
+            confirmed = LanPeer{address, tcpPort};
+    } catch (const std::exception &) {
+        // Refused or unreachable: the table stays as it is.
+    }
+    if (!self)
+        co_return;
+    _confirming.remove(userId);
+    if (confirmed)
+        _peers.insert(userId, *confirmed);
+}
+
+void LanService::_handleTcpConnection()
+{
+    while (QTcpSocket *socket = _tcp ? _tcp->nextPendingConnection() : nullptr) {
+        if (_receiving >= _limits.maxConnections) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        ++_receiving;
+        auto *receiver = new LanTransferReceiver(socket, _limits, _budget, this);
+        connect(receiver, &LanTransferReceiver::finished, this, [this] { --_receiving; });
+        connect(receiver, &LanTransferReceiver::received, this,
+                [this](nlohmann::json header, QByteArray body) {
+                    if (_fileHandler)
+                        _fileHandler(std::move(header), std::move(body));
+                });
+    }
+}
+
+QCoro::Task<> LanService::sendFile(LanPeer peer, nlohmann::ordered_json header, QByteArray encrypted) const
+{
+    return sendTransfer(std::move(peer), compact(header) + '\n', std::move(encrypted));
+}
+
+} // namespace parlo

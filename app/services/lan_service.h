@@ -1,0 +1,83 @@
+#pragma once
+
+#include "network/api_client.h"
+#include "services/lan_transfer_receiver.h"
+
+#include <QHash>
+#include <QHostAddress>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTcpServer;
+class QUdpSocket;
+
+namespace parlo {
+
+// The header of one transfer, keys in the order the receiver expects.
+nlohmann::ordered_json lanTransferHeader(qint64 senderId, const QString &senderPublicKey,
+                                         const QString &fileName, qint64 size,
+                                         const QString &encryptedFileKey);
+
+struct LanPeer {
+    QHostAddress address; // where its announcement came from
+    quint16 tcpPort = 0;
+};
+
+// Direct transfers on the local network: announces this client by UDP broadcast, has
+// the server confirm each announcing user, keeps the confirmed peers, receives
+// transfers on a TCP port of its own and sends files to peers.
+class LanService final : public QObject {
+    Q_OBJECT
+public:
+    using FileHandler = std::function<void(nlohmann::json header, QByteArray body)>;
+    static constexpr quint16 defaultPort = 43210;
+
+    LanService(ApiClient &api, qint64 ownUserId,
+               QHostAddress broadcastAddress = QHostAddress(QHostAddress::Broadcast),
+               quint16 port = defaultPort, LanLimits limits = {}, QObject *parent = nullptr);
+    ~LanService() override;
+
+    void setFileHandler(FileHandler handler) { _fileHandler = std::move(handler); }
+
+    // Raises when the datagram socket cannot bind; a failed TCP bind only leaves
+    // this client unannounced and unable to receive.
+    QCoro::Task<> start();
+    void stop();
+
+    std::optional<LanPeer> peerFor(qint64 userId) const;
+    quint16 tcpPort() const { return _tcpPort; }
+
+    // Completes once the connection is closed; raises NetworkFailure when it fails.
+    // Runs on even when the service is stopped or dropped meanwhile.
+    QCoro::Task<> sendFile(LanPeer peer, nlohmann::ordered_json header, QByteArray encrypted) const;
+
+private:
+    void _startUdp();
+    void _startTcpServer();
+    void _startAnnounce();
+    void _announce();
+    void _handleDatagram();
+    QCoro::Task<> _verifyAndAdd(qint64 userId, QHostAddress address, quint16 tcpPort);
+    void _handleTcpConnection();
+
+    ApiClient *_api;
+    qint64 _ownUserId;
+    QHostAddress _broadcastAddress;
+    quint16 _port;
+    LanLimits _limits;
+    std::shared_ptr<LanBufferBudget> _budget;
+    QUdpSocket *_udp = nullptr;
+    QTcpServer *_tcp = nullptr;
+    QTimer *_announceTimer = nullptr;
+    quint16 _tcpPort = 0;
+    QHash<qint64, LanPeer> _peers;
+    QSet<qint64> _confirming; // one confirmation in flight per user id
+    int _receiving = 0;
+    FileHandler _fileHandler;
+};
+
+} // namespace parlo

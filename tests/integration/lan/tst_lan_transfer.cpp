@@ -1,0 +1,361 @@
+#include "coro_test.h"
+#include "server_process.h"
+#include "services/lan_file_saver.h"
+#include "services/lan_service.h"
+#include "signed_in_client.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUdpSocket>
+
+using namespace parlo;
+using namespace parlo::test;
+
+namespace {
+
+const QHostAddress loopbackBroadcast(QStringLiteral("127.255.255.255"));
+
+quint16 freeUdpPort()
+{
+    QUdpSocket probe;
+    probe.bind(QHostAddress::AnyIPv4, 0);
+    return probe.localPort();
+}
+
+QByteArray line(const nlohmann::ordered_json &header)
+{
+    return QByteArray::fromStdString(header.dump()) + '\n';
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// One transfer's worth: the sealed file and its header, as the sending chat view builds them.
+struct Transfer {
+    nlohmann::ordered_json header;
+    QByteArray encrypted;
+
+    QByteArray bytes() const { return line(header) + encrypted; }
+};
+
+} // namespace
+
+class LanTransferTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServerProcess> _server;
+    std::unique_ptr<SignedInClient> _alice, _bob, _carol;
+    quint16 _port = 0;
+    std::unique_ptr<LanService> _aliceLan, _bobLan, _carolLan;
+    std::unique_ptr<LanFileSaver> _bobSaver;
+    QTemporaryDir _inbox;
+    int _handled = 0;
+    std::optional<QString> _savedPath;
+    bool _saveFailed = false;
+    const QByteArray _file = QByteArray(70000, 'p') + "end";
+
+    std::unique_ptr<SignedInClient> _account(const QString &name, const QString &invite)
+    {
+        auto client = std::make_unique<SignedInClient>(_server->baseUrl());
+        client->registerAccount(name, invite);
+        return client;
+    }
+
+    std::unique_ptr<LanService> _lan(SignedInClient &client, quint16 port, LanLimits limits = {})
+    {
+        auto lan = std::make_unique<LanService>(client.api, client.id(), loopbackBroadcast, port, limits);
+        await(lan->start());
+        return lan;
+    }
+
+    Transfer _sealed(SignedInClient &sender, const QString &fileName, const QString &claimedPub = {},
+                     std::optional<qint64> claimedId = {})
+    {
+        const FileEncryptResult sealed = await(sender.files().encryptFile(_file, _bob->publicKey()));
+        const nlohmann::ordered_json header = lanTransferHeader(
+            claimedId.value_or(sender.id()), claimedPub.isEmpty() ? sender.publicKey() : claimedPub, fileName,
+            _file.size(), sealed.encryptedFileKey);
+        return {header, sealed.encrypted};
+    }
+
+    QCoro::Task<> _keep(QCoro::Task<QString> saving)
+    {
+        try {
+            _savedPath = co_await std::move(saving);
+        } catch (const std::exception &) {
+            _saveFailed = true;
+        }
+    }
+
+    void _onFile(nlohmann::json header, QByteArray body)
+    {
+        ++_handled;
+        _keep(_bobSaver->save(std::move(header), std::move(body), _inbox.path()));
+    }
+
+    // Sends raw bytes to Bob's transfer port and waits until Bob has closed the connection.
+    void _sendRaw(const QByteArray &bytes, bool closeAfter = true)
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, _bobLan->tcpPort());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(bytes);
+        if (closeAfter)
+            socket.disconnectFromHost();
+        QTRY_VERIFY_WITH_TIMEOUT(socket.state() == QAbstractSocket::UnconnectedState, 10000);
+    }
+
+    void _resetInbox()
+    {
+        for (const QString &name : filesIn(_inbox.path()))
+            QFile::remove(_inbox.filePath(name));
+        _handled = 0;
+        _savedPath.reset();
+        _saveFailed = false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        _server = std::make_unique<ServerProcess>(QStringList{"L1", "L2", "L3"});
+        QVERIFY2(_server->start(), qPrintable(_server->error()));
+        _alice = _account("alice", "L1");
+        _bob = _account("bob", "L2");
+        _carol = _account("carol", "L3");
+        await(_alice->messaging().addFriend("bob"));
+
+        _port = freeUdpPort();
+        LanLimits small;
+        small.maxHeaderBytes = 1024;
+        small.maxBodyBytes = 256 * 1024;
+        small.maxBufferedBytes = 4 * small.maxBodyBytes;
+        small.idleTimeout = std::chrono::milliseconds(1500);
+        _aliceLan = _lan(*_alice, _port);
+        _bobLan = _lan(*_bob, _port, small);
+        _carolLan = _lan(*_carol, _port);
+        _bobSaver =
+            std::make_unique<LanFileSaver>(_bob->api, _bob->crypto, _bob->session, QString(), QString());
+        _bobLan->setFileHandler(
+            [this](nlohmann::json header, QByteArray body) { _onFile(std::move(header), std::move(body)); });
+    }
+
+    void init() { _resetInbox(); }
+
+    void discovery()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(_aliceLan->peerFor(_bob->id()) && _bobLan->peerFor(_alice->id()), 10000);
+        QCOMPARE(_aliceLan->peerFor(_bob->id())->tcpPort, _bobLan->tcpPort());
+        // A few more rounds: own announcements and strangers never enter the table.
+        QTest::qWait(3500);
+        QVERIFY(!_aliceLan->peerFor(_alice->id()));
+        QVERIFY(!_aliceLan->peerFor(_carol->id()));
+        QVERIFY(!_carolLan->peerFor(_alice->id()));
+    }
+
+    void transferLandsUnderFreeName()
+    {
+        QCOMPARE(
+            lanTransferHeader(7, "cHVi", "a.txt", 3, "a2V5").dump(),
+            R"({"senderId":7,"senderPub":"cHVi","fileName":"a.txt","size":3,"encryptedFileKey":"a2V5"})");
+
+        QFile existing(_inbox.filePath("photo.jpg"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.write("older");
+        existing.close();
+
+        const Transfer transfer = _sealed(*_alice, "photo.jpg");
+        const std::optional<LanPeer> bob = _aliceLan->peerFor(_bob->id());
+        QVERIFY(bob);
+        await(_aliceLan->sendFile(*bob, transfer.header, transfer.encrypted));
+        QTRY_VERIFY(_savedPath || _saveFailed);
+        QCOMPARE(_savedPath, _inbox.filePath("photo(1).jpg"));
+        QCOMPARE(readFile(*_savedPath), _file);
+        QCOMPARE(readFile(_inbox.filePath("photo.jpg")), QByteArray("older"));
+    }
+
+    void folderPartsAreCut_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::newRow("parent steps") << "../../outside.txt";
+        QTest::newRow("windows path") << "C:\\Users\\x\\..\\outside.txt";
+    }
+
+    void folderPartsAreCut()
+    {
+        QFETCH(QString, fileName);
+        _sendRaw(_sealed(*_alice, fileName).bytes());
+        QTRY_VERIFY(_savedPath || _saveFailed);
+        QCOMPARE(_savedPath, _inbox.filePath("outside.txt"));
+        QCOMPARE(filesIn(_inbox.path()), QStringList{"outside.txt"});
+    }
+
+    void abuseWritesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("reachesHandler");
+        const Transfer good = _sealed(*_alice, "ok.txt");
+        QTest::newRow("no line feed") << QByteArray(900, 'x') << false;
+        QTest::newRow("header line too long") << QByteArray(5000, 'x') + '\n' << false;
+        QTest::newRow("header not an object") << QByteArray("[1,2]\n") + good.encrypted << false;
+        QTest::newRow("header not UTF-8")
+            << QByteArray("{\"fileName\":\"\xff\"}\n") + good.encrypted << false;
+        QTest::newRow("oversize stream") << line(good.header) + QByteArray(300 * 1024, 'z') << false;
+        QTest::newRow("header only") << line(good.header) << true;
+        QTest::newRow("truncated body") << line(good.header) + good.encrypted.left(1000) << true;
+        QTest::newRow("header missing key")
+            << line(nlohmann::ordered_json{{"senderId", _alice->id()}}) + good.encrypted << true;
+        QTest::newRow("wrong senderPub")
+            << _sealed(*_carol, "ok.txt", QString(), _alice->id()).bytes() << true;
+        QTest::newRow("non-friend sender") << _sealed(*_carol, "ok.txt").bytes() << true;
+        QTest::newRow("name of parent step") << _sealed(*_alice, "a/..").bytes() << true;
+    }
+
+    void abuseWritesNothing()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, reachesHandler);
+        _sendRaw(payload);
+        if (reachesHandler)
+            QTRY_VERIFY(_saveFailed || _savedPath);
+        else
+            QTest::qWait(200);
+        QCOMPARE(_handled, reachesHandler ? 1 : 0);
+        QVERIFY(!_savedPath);
+        QCOMPARE(filesIn(_inbox.path()), QStringList());
+    }
+
+    void idleAndSurplusConnectionsAreDropped()
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> silent;
+        for (int i = 0; i < LanLimits().maxConnections + 1; ++i) {
+            silent.push_back(std::make_unique<QTcpSocket>());
+            silent.back()->connectToHost(QHostAddress::LocalHost, _bobLan->tcpPort());
+            QVERIFY(silent.back()->waitForConnected(5000));
+        }
+        // Beyond the bound a connection is closed at once; the others at their idle time-out.
+        QTRY_VERIFY_WITH_TIMEOUT(silent.back()->state() == QAbstractSocket::UnconnectedState, 1000);
+        QCOMPARE(silent.front()->state(), QAbstractSocket::ConnectedState);
+        QTRY_VERIFY_WITH_TIMEOUT(silent.front()->state() == QAbstractSocket::UnconnectedState, 5000);
+        QCOMPARE(_handled, 0);
+        // The slots are free again.
+        _sendRaw(_sealed(*_alice, "after.txt").bytes());
+        QTRY_VERIFY(_savedPath || _saveFailed);
+        QCOMPARE(_savedPath, _inbox.filePath("after.txt"));
+    }
+
+    void announcements_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        const QByteArray bob = QByteArray::number(_bob->id());
+        QTest::newRow("user id as text")
+            << QByteArray(R"({"type":"parlo_announce","userId":")" + bob + R"(","tcpPort":9})");
+        QTest::newRow("other type") << QByteArray(R"({"type":"hello","userId":)" + bob + R"(,"tcpPort":9})");
+        QTest::newRow("port out of range")
+            << QByteArray(R"({"type":"parlo_announce","userId":)" + bob + R"(,"tcpPort":70000})");
+        QTest::newRow("not an object") << QByteArray("[1]");
+        QTest::newRow("not UTF-8") << QByteArray("{\"type\":\"parlo_announce\xff\"}");
+    }
+
+    void announcements()
+    {
+        QFETCH(QByteArray, datagram);
+        // A service of its own, on a port that only this test speaks to.
+        const quint16 port = freeUdpPort();
+        const std::unique_ptr<LanService> listener = _lan(*_alice, port);
+        QUdpSocket sender;
+        sender.writeDatagram(datagram, loopbackBroadcast, port);
+        QTest::qWait(300);
+        QVERIFY(!listener->peerFor(_bob->id()));
+
+        // A good announcement is confirmed; a later one with a new port replaces it.
+        for (const int tcpPort : {4001, 4002}) {
+            const QByteArray good = QByteArray(R"({"type":"parlo_announce","userId":)") +
+                                    QByteArray::number(_bob->id()) + R"(,"tcpPort":)" +
+                                    QByteArray::number(tcpPort) + '}';
+            sender.writeDatagram(good, loopbackBroadcast, port);
+            QTRY_COMPARE(listener->peerFor(_bob->id()).value_or(LanPeer{}).tcpPort, quint16(tcpPort));
+        }
+    }
+
+    void oneConfirmationPerUserInFlight()
+    {
+        // Quiet, so that the server's log shows this listener's requests alone.
+        for (LanService *lan : {_aliceLan.get(), _bobLan.get(), _carolLan.get()})
+            lan->stop();
+        QTest::qWait(300);
+        const quint16 port = freeUdpPort();
+        const std::unique_ptr<LanService> listener = _lan(*_alice, port);
+        const auto verifications = [this] { return _server->log().count("GET /api/lan/verify"); };
+        const qsizetype before = verifications();
+        const QByteArray announcement = QByteArray(R"({"type":"parlo_announce","userId":)") +
+                                        QByteArray::number(_bob->id()) + R"(,"tcpPort":4003})";
+        QUdpSocket sender;
+        for (int i = 0; i < 5; ++i)
+            sender.writeDatagram(announcement, loopbackBroadcast, port);
+        QTRY_VERIFY(listener->peerFor(_bob->id()));
+        QTest::qWait(200);
+        QCOMPARE(verifications() - before, 1);
+    }
+
+    void sendToVanishedPeerFails()
+    {
+        const quint16 closedPort = freeUdpPort(); // nothing listens on TCP there
+        QVERIFY(awaitError(_aliceLan->sendFile(LanPeer{QHostAddress::LocalHost, closedPort},
+                                               nlohmann::ordered_json{{"senderId", 1}}, QByteArray("x"))));
+    }
+
+    void savingFallsBackToDocuments_data()
+    {
+        QTest::addColumn<bool>("fileDirUsable");
+        QTest::addColumn<bool>("hasDownloads");
+        QTest::addColumn<QString>("expectedFolder");
+        QTest::newRow("file folder") << true << true << "files";
+        QTest::newRow("download folder") << false << true << "downloads";
+        QTest::newRow("no download folder") << false << false << "documents";
+    }
+
+    void savingFallsBackToDocuments()
+    {
+        QFETCH(bool, fileDirUsable);
+        QFETCH(bool, hasDownloads);
+        QFETCH(QString, expectedFolder);
+        QTemporaryDir root;
+        const QString downloads = hasDownloads ? root.filePath("downloads") : QString();
+        const LanFileSaver saver(_bob->api, _bob->crypto, _bob->session, downloads,
+                                 root.filePath("documents"));
+        const Transfer transfer = _sealed(*_alice, "doc.txt");
+        const std::optional<QString> fileDir =
+            fileDirUsable ? std::optional(root.filePath("files/nested")) : std::nullopt;
+        const QString path = await(saver.save(transfer.header, transfer.encrypted, fileDir));
+        const QString folder = expectedFolder == QLatin1String("files") ? "files/nested" : expectedFolder;
+        QCOMPARE(path, root.filePath(folder + "/doc.txt"));
+        QCOMPARE(readFile(path), _file);
+    }
+
+    void unwritableFolderFallsBack()
+    {
+        QTemporaryDir root;
+        QFile blocker(root.filePath("blocked"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
+        const LanFileSaver saver(_bob->api, _bob->crypto, _bob->session, root.filePath("downloads"),
+                                 root.filePath("documents"));
+        const Transfer transfer = _sealed(*_alice, "doc.txt");
+        QCOMPARE(await(saver.save(transfer.header, transfer.encrypted, root.filePath("blocked/sub"))),
+                 root.filePath("documents/doc.txt"));
+    }
+};
+
+QTEST_GUILESS_MAIN(LanTransferTest)
+#include "tst_lan_transfer.moc"

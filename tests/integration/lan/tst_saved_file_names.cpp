@@ -1,0 +1,98 @@
+#include "services/saved_file_names.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace parlo;
+
+class SavedFileNamesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void safeFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected"); // empty: refused
+        QTest::newRow("plain") << "a.txt"
+                               << "a.txt";
+        QTest::newRow("unix folders") << "../../etc/passwd"
+                                      << "passwd";
+        QTest::newRow("windows folders") << "..\\..\\Windows\\evil.dll"
+                                         << "evil.dll";
+        QTest::newRow("mixed") << "a/b\\c.txt"
+                               << "c.txt";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("trailing slash") << "folder/"
+                                        << "";
+        QTest::newRow("dot") << "x/."
+                             << "";
+        QTest::newRow("dot dot") << ".."
+                                 << "";
+        QTest::newRow("hidden file kept") << "a/.profile"
+                                          << ".profile";
+    }
+
+    void safeFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(parlo::safeFileName(name).value_or(QString()), expected);
+    }
+
+    void uniquePath_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("free") << QStringList{} << "a.txt"
+                              << "a.txt";
+        QTest::newRow("taken") << QStringList{"a.txt"} << "a.txt"
+                               << "a(1).txt";
+        QTest::newRow("next free") << QStringList{"a.txt", "a(1).txt"} << "a.txt"
+                                   << "a(2).txt";
+        QTest::newRow("no extension") << QStringList{"README"} << "README"
+                                      << "README(1)";
+        QTest::newRow("long extension") << QStringList{"x.verylongext"} << "x.verylongext"
+                                        << "x.verylongext(1)";
+        QTest::newRow("seven after the dot") << QStringList{"x.abcdefg"} << "x.abcdefg"
+                                             << "x(1).abcdefg";
+        QTest::newRow("leading dot") << QStringList{".env"} << ".env"
+                                     << ".env(1)";
+        // The dot of a folder name is no extension.
+        QTest::newRow("dotted folder") << QStringList{"v1.2/notes"} << "v1.2/notes"
+                                       << "v1.2/notes(1)";
+    }
+
+    void uniquePath()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("v1.2")));
+        for (const QString &file : existing) {
+            QFile f(dir.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(parlo::uniquePath(dir.filePath(name)), dir.filePath(expected));
+    }
+
+    void uniquePathExhausted()
+    {
+        QTemporaryDir dir;
+        QStringList names{QStringLiteral("n.txt")};
+        for (int n = 1; n <= 999; ++n)
+            names << QStringLiteral("n(%1).txt").arg(n);
+        for (const QString &file : names) {
+            QFile f(dir.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QCOMPARE(parlo::uniquePath(dir.filePath("n.txt")), dir.filePath("n.txt.1000"));
+    }
+};
+
+QTEST_GUILESS_MAIN(SavedFileNamesTest)
+#include "tst_saved_file_names.moc"

@@ -1,0 +1,200 @@
+#include "app_state_provider.h"
+#include "coro_test.h"
+#include "screens/login_screen.h"
+#include "screens/register_screen.h"
+#include "server_process.h"
+#include "services/auth_service.h"
+#include "test_paths.h"
+#include "ui/toast_queue.h"
+#include "utils/errors.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace parlo;
+using parlo::test::await;
+using parlo::test::awaitError;
+
+namespace {
+
+// The gate in a window of its own, against the test server, over a fresh preferences folder.
+class GateWindow {
+public:
+    explicit GateWindow(const QUrl &server, const QString &folder)
+    {
+        AppStateProvider::setFactory([server, folder] {
+            return std::make_unique<AppState>(StorageLocation{folder, false}, server, 0.01);
+        });
+        engine.addImportPath(parlo::test::binDir() + QStringLiteral("/data"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Parlo\nWindow { width: 480; height: 720; AuthGate { "
+                          "anchors.fill: parent } }",
+                          QUrl::fromLocalFile(QStringLiteral("gate.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window)
+            qWarning() << component.errorString();
+        else
+            window->show();
+    }
+
+    QQuickItem *find(const QString &name) const { return window->findChild<QQuickItem *>(name); }
+    // An item inside the named screen, for names that both screens use.
+    QQuickItem *inScreen(const char *screen, const char *name) const
+    {
+        QQuickItem *page = find(QString::fromLatin1(screen));
+        return page ? page->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
+    }
+    bool shown(const char *screen, const char *name) const
+    {
+        QQuickItem *item = inScreen(screen, name);
+        return item && item->isVisible();
+    }
+    QString errorText(const char *screen) const
+    {
+        QQuickItem *line = inScreen(screen, "errorLine");
+        QObject *text = line ? line->findChild<QObject *>(QStringLiteral("errorText")) : nullptr;
+        return text ? text->property("text").toString() : QString();
+    }
+    AppState *state()
+    {
+        auto *provider =
+            engine.singletonInstance<AppStateProvider *>(qmlTypeId("Parlo", 1, 0, "AppStateProvider"));
+        return provider->state();
+    }
+    void type(const char *screen, const char *field, const QString &text) const
+    {
+        inScreen(screen, field)->setProperty("text", text);
+    }
+    void enterIn(const char *screen, const char *field) const
+    {
+        inScreen(screen, field)->forceActiveFocus();
+        QTest::keyClick(window.get(), Qt::Key_Return);
+    }
+    void click(const char *screen, const char *button) const
+    {
+        QMetaObject::invokeMethod(inScreen(screen, button), "clicked");
+    }
+
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+} // namespace
+
+class TestAuthScreens : public QObject {
+    Q_OBJECT
+
+    parlo::test::ServerProcess server{{QStringLiteral("ui-invite")}};
+
+    int saltRequests() const { return int(server.log().count("/api/auth/salt")); }
+
+private slots:
+    void initTestCase() { QVERIFY2(server.start(), qPrintable(server.error())); }
+
+    void emptyInputsAreRefusedInline()
+    {
+        QTemporaryDir folder;
+        GateWindow gate(server.baseUrl(), folder.path());
+        QTRY_VERIFY(gate.find(QStringLiteral("loginScreen")));
+        QVERIFY(!gate.shown("loginScreen", "errorLine"));
+        gate.type("loginScreen", "username", QStringLiteral("   "));
+        gate.type("loginScreen", "password", QStringLiteral("secret"));
+        gate.enterIn("loginScreen", "password");
+        QCOMPARE(gate.errorText("loginScreen"), QStringLiteral("请输入用户名和密码"));
+        QVERIFY(gate.shown("loginScreen", "errorLine"));
+
+        gate.click("loginScreen", "openRegister");
+        QTRY_VERIFY(gate.find(QStringLiteral("registerScreen")));
+        gate.type("registerScreen", "username", QStringLiteral("zed"));
+        gate.type("registerScreen", "password", QStringLiteral("secret"));
+        gate.type("registerScreen", "inviteCode", QStringLiteral("  "));
+        gate.enterIn("registerScreen", "inviteCode");
+        QCOMPARE(gate.errorText("registerScreen"), QStringLiteral("请填写完整信息"));
+        QVERIFY(gate.shown("registerScreen", "errorLine"));
+    }
+
+    // Enter pressed again while a sign-in is under way starts nothing; the
+    // server's refusal then shows inline and the fields keep their text.
+    void failedSignInShowsTheServersMessage()
+    {
+        QTemporaryDir folder;
+        GateWindow gate(server.baseUrl(), folder.path());
+        QTRY_VERIFY(gate.find(QStringLiteral("loginScreen")));
+        const int before = saltRequests();
+        gate.type("loginScreen", "username", QStringLiteral("nobody"));
+        gate.type("loginScreen", "password", QStringLiteral("secret"));
+        gate.enterIn("loginScreen", "password");
+        QVERIFY(gate.inScreen("loginScreen", "submit")->property("busy").toBool());
+        gate.enterIn("loginScreen", "password");
+        gate.click("loginScreen", "submit");
+        QTRY_VERIFY(!gate.inScreen("loginScreen", "submit")->property("busy").toBool());
+
+        QCOMPARE(saltRequests(), before + 1);
+        // What the same attempt raises without the screen.
+        QTemporaryDir other;
+        ApiClient api(server.baseUrl());
+        CryptoService crypto;
+        AuthService auth(api, crypto, SessionStore(StorageLocation{other.path(), false}));
+        const auto expected = awaitError(auth.login(QStringLiteral("nobody"), QStringLiteral("secret")));
+        QVERIFY(expected);
+        QCOMPARE(gate.errorText("loginScreen"), *expected);
+        QCOMPARE(gate.inScreen("loginScreen", "username")->property("text").toString(),
+                 QStringLiteral("nobody"));
+    }
+
+    void expiredSessionLineShowsAndGoes()
+    {
+        QTemporaryDir folder;
+        await(SessionStore(StorageLocation{folder.path(), false})
+                  .save(SessionData{QStringLiteral("forgotten"), 77, QStringLiteral("ghost"),
+                                    KeyPairData{QByteArray(32, 'p'), QByteArray(32, 'q')}}));
+        GateWindow gate(server.baseUrl(), folder.path());
+        QTRY_VERIFY(gate.find(QStringLiteral("homePlaceholder")));
+        QVERIFY(awaitError(gate.state()->getDevices()));
+        QTRY_VERIFY(gate.find(QStringLiteral("loginScreen")));
+        QVERIFY(gate.shown("loginScreen", "expiredLine"));
+
+        // Empty fields: both lines.
+        gate.click("loginScreen", "submit");
+        QVERIFY(gate.shown("loginScreen", "expiredLine"));
+        QCOMPARE(gate.errorText("loginScreen"), QStringLiteral("请输入用户名和密码"));
+
+        // A real attempt removes both at once.
+        gate.type("loginScreen", "username", QStringLiteral("ghost"));
+        gate.type("loginScreen", "password", QStringLiteral("secret"));
+        gate.click("loginScreen", "submit");
+        QVERIFY(!gate.shown("loginScreen", "expiredLine"));
+        QVERIFY(!gate.shown("loginScreen", "errorLine"));
+        QTRY_VERIFY(!gate.inScreen("loginScreen", "submit")->property("busy").toBool());
+    }
+
+    void registrationShowsTheNoticeAndHomeBeneath()
+    {
+        QTemporaryDir folder;
+        GateWindow gate(server.baseUrl(), folder.path());
+        QTRY_VERIFY(gate.find(QStringLiteral("loginScreen")));
+        gate.click("loginScreen", "openRegister");
+        QTRY_VERIFY(gate.find(QStringLiteral("registerScreen")));
+        gate.type("registerScreen", "username", QStringLiteral(" ivy "));
+        gate.type("registerScreen", "password", QStringLiteral("secret"));
+        gate.type("registerScreen", "inviteCode", QStringLiteral(" ui-invite "));
+        gate.enterIn("registerScreen", "inviteCode");
+        QTRY_VERIFY_WITH_TIMEOUT(gate.find(QStringLiteral("homePlaceholder")), 20000);
+        QCOMPARE(gate.state()->session()->username, QStringLiteral("ivy"));
+        QTRY_COMPARE(ToastQueue::of(gate.window.get())->text(), QStringLiteral("注册成功，已自动登录"));
+        // The page stays, with its values, until its back button closes it.
+        QVERIFY(gate.find(QStringLiteral("registerScreen"))->isVisible());
+        QCOMPARE(gate.inScreen("registerScreen", "username")->property("text").toString(),
+                 QStringLiteral(" ivy "));
+        gate.click("registerScreen", "back");
+        QTRY_VERIFY(!gate.find(QStringLiteral("registerScreen")));
+        QVERIFY(gate.find(QStringLiteral("homePlaceholder"))->isVisible());
+    }
+};
+
+QTEST_MAIN(TestAuthScreens)
+#include "test_auth_screens.moc"
