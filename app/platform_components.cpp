@@ -5,7 +5,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QLibraryInfo>
-
 #include <exception>
 #include <stdexcept>
 

@@ -1,7 +1,6 @@
 #include "launch.h"
 
 #include <QQuickWindow>
-
 #include <cmath>
 
 namespace parlo::runner {
@@ -10,7 +9,8 @@ PhysicalGeometry scaleToDpi(QPoint origin, QSize size, int dpi)
 {
     const double scale = double(dpi) / baseDpi;
     const auto scaled = [scale](int value) { return int(std::lround(value * scale)); };
-    return {QPoint(scaled(origin.x()), scaled(origin.y())), QSize(scaled(size.width()), scaled(size.height()))};
+    return {QPoint(scaled(origin.x()), scaled(origin.y())),
+            QSize(scaled(size.width()), scaled(size.height()))};
 }
 
 std::optional<bool> darkTitleBar(std::optional<unsigned long> appsUseLightTheme)

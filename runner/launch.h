@@ -3,7 +3,6 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
-
 #include <optional>
 #include <string>
 #include <string_view>

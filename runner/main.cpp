@@ -9,7 +9,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
-
 #include <cstdio>
 #include <memory>
 
@@ -30,9 +29,11 @@ int main(int argc, char **argv)
 
     QQmlComponent root(&engine);
     // A local URL keeps loading synchronous.
-    root.setData("import Parlo\nParloApp {}\n", QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/root.qml")));
+    root.setData("import Parlo\nParloApp {}\n",
+                 QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/root.qml")));
     std::unique_ptr<QObject> object(
-        root.isReady() ? root.createWithInitialProperties({{QStringLiteral("arguments"), arguments}}) : nullptr);
+        root.isReady() ? root.createWithInitialProperties({{QStringLiteral("arguments"), arguments}})
+                       : nullptr);
     auto *window = qobject_cast<QQuickWindow *>(object.get());
     if (!window) {
         std::fprintf(stderr, "parlo_app: cannot create the application window: %s\n",

@@ -4,14 +4,12 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QQuickWindow>
-
+#include <cstdio>
 #include <dwmapi.h>
+#include <iostream>
 #include <objbase.h>
 #include <shellapi.h>
 #include <windows.h>
-
-#include <cstdio>
-#include <iostream>
 
 namespace parlo::runner {
 namespace {
@@ -94,7 +92,8 @@ void adaptWindow(QQuickWindow *window)
 {
     const auto hwnd = reinterpret_cast<HWND>(window->winId());
     // Place the window in physical pixels of the monitor nearest to its origin.
-    const HMONITOR monitor = MonitorFromPoint(POINT{windowOrigin.x(), windowOrigin.y()}, MONITOR_DEFAULTTONEAREST);
+    const HMONITOR monitor =
+        MonitorFromPoint(POINT{windowOrigin.x(), windowOrigin.y()}, MONITOR_DEFAULTTONEAREST);
     UINT dpiX = baseDpi;
     UINT dpiY = baseDpi;
     if (HMODULE shcore = LoadLibraryW(L"Shcore.dll")) {

@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
-
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -26,16 +25,14 @@ namespace detail {
 struct Unit {};
 
 // Shared with the driver, which may outlive a timed-out wait.
-template <typename T>
-struct Outcome {
+template <typename T> struct Outcome {
     std::optional<T> value;
     std::exception_ptr error;
     QPointer<QEventLoop> loop;
     bool finished() const { return value || error; }
 };
 
-template <typename T>
-QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
+template <typename T> QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> out)
 {
     try {
         out->value.emplace(co_await std::move(task));
@@ -58,8 +55,7 @@ inline QCoro::Task<> drive(QCoro::Task<> task, std::shared_ptr<Outcome<Unit>> ou
         out->loop->quit();
 }
 
-template <typename T, typename V>
-V run(QCoro::Task<T> task, std::chrono::milliseconds limit)
+template <typename T, typename V> V run(QCoro::Task<T> task, std::chrono::milliseconds limit)
 {
     auto out = std::make_shared<Outcome<V>>();
     QEventLoop loop;
@@ -79,8 +75,7 @@ V run(QCoro::Task<T> task, std::chrono::milliseconds limit)
 inline constexpr std::chrono::milliseconds defaultLimit{20000};
 
 // Runs `task` to completion and returns its value; rethrows what it raised.
-template <typename T>
-T await(QCoro::Task<T> task, std::chrono::milliseconds limit = defaultLimit)
+template <typename T> T await(QCoro::Task<T> task, std::chrono::milliseconds limit = defaultLimit)
 {
     return detail::run<T, T>(std::move(task), limit);
 }

@@ -3,7 +3,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
-
 #include <stdexcept>
 
 using namespace parlo;
@@ -20,9 +19,9 @@ private slots:
             {QStringLiteral("folders"), [] { throw std::runtime_error("no folders here"); }},
             {QStringLiteral("preferences"), [&] { installed << QStringLiteral("preferences"); }},
         };
-        QTest::ignoreMessage(QtDebugMsg,
-                             QRegularExpression(QStringLiteral("^folders failed to register: no folders here\\. "
-                                                               "The application may not work as expected")));
+        QTest::ignoreMessage(
+            QtDebugMsg, QRegularExpression(QStringLiteral("^folders failed to register: no folders here\\. "
+                                                          "The application may not work as expected")));
         registerPlatformComponents(components);
         QCOMPARE(installed, (QStringList{QStringLiteral("dialogs"), QStringLiteral("preferences")}));
     }

@@ -53,8 +53,8 @@ private slots:
         QTest::newRow("lone high surrogate") << std::u16string(u"a\xD83D") << QByteArray();
         QTest::newRow("lone low surrogate") << std::u16string(u"\xDE00x") << QByteArray();
         QTest::newRow("reversed pair") << std::u16string(u"\xDE00\xD83D") << QByteArray();
-        QTest::newRow("cut at limit") << std::u16string(maxArgumentUnits + 5, u'x')
-                                      << QByteArray(int(maxArgumentUnits), 'x');
+        QTest::newRow("cut at limit")
+            << std::u16string(maxArgumentUnits + 5, u'x') << QByteArray(int(maxArgumentUnits), 'x');
     }
     void convertsArgumentsToUtf8()
     {
