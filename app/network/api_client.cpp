@@ -7,11 +7,24 @@
 #include <QHttpMultiPart>
 #include <QNetworkReply>
 #include <QUrlQuery>
+#include <algorithm>
 #include <memory>
 
 namespace parlo {
 
 namespace {
+
+// Reads straight into the body's spare room: no temporary copy per chunk.
+void appendAvailable(QNetworkReply &reply, QByteArray &body)
+{
+    const qint64 available = reply.bytesAvailable();
+    if (available <= 0)
+        return;
+    const qsizetype start = body.size();
+    body.resize(start + available);
+    const qint64 got = reply.read(body.data() + start, available);
+    body.resize(start + std::max<qint64>(got, 0));
+}
 
 // The transport may already have deleted the reply when the client went away.
 struct ReplyOwner {
@@ -181,7 +194,7 @@ QCoro::Task<ApiClient::Response> ApiClient::_transfer(QNetworkReply *reply, bool
 
     // Read as data comes, so the transport holds no second copy of the body.
     auto body = std::make_shared<QByteArray>();
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { body->append(reply->readAll()); });
+    connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { appendAvailable(*reply, *body); });
     if (onSendProgress) {
         // The transport reports a closing (0, 0) that is no progress.
         connect(reply, &QNetworkReply::uploadProgress, reply, [onSendProgress](qint64 sent, qint64 total) {
@@ -205,7 +218,7 @@ QCoro::Task<ApiClient::Response> ApiClient::_transfer(QNetworkReply *reply, bool
             _onUnauthorized();
         throw *failure;
     }
-    body->append(reply->readAll());
+    appendAvailable(*reply, *body);
     co_return Response{reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), std::move(*body)};
 }
 
