@@ -206,9 +206,9 @@ void runTransferBench(Report &report, const QStringList &)
 
     const double socketCopy = millisecondsOf([&] { copyThroughSocket(file); });
     const quint16 port = freeUdpPort();
-    const LanService aliceLan(alice.api, alice.session.userId,
-                              QHostAddress(QStringLiteral("127.255.255.255")), port);
-    LanService bobLan(bob.api, bob.session.userId, QHostAddress(QStringLiteral("127.255.255.255")), port);
+    const LanEndpoint loopback{QHostAddress(QStringLiteral("127.255.255.255")), port};
+    const LanService aliceLan(alice.api, alice.session.userId, loopback);
+    LanService bobLan(bob.api, bob.session.userId, loopback);
     QCoro::waitFor(bobLan.start());
     const LanFileSaver bobSaver(bob.api, bob.crypto, bob.session, work.filePath(QStringLiteral("downloads")),
                                 work.filePath(QStringLiteral("documents")));

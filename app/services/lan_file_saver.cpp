@@ -81,21 +81,6 @@ QCoro::Task<QString> LanFileSaver::save(nlohmann::json header, QByteArray body,
     return _save(_api, _cipher, _folders(fileDir), std::move(header), std::move(body));
 }
 
-QCoro::Task<> LanFileSaver::handle(nlohmann::json header, QByteArray body,
-                                   std::optional<QString> fileDir) const
-{
-    return _handle(save(std::move(header), std::move(body), std::move(fileDir)));
-}
-
-QCoro::Task<> LanFileSaver::_handle(QCoro::Task<QString> saving)
-{
-    try {
-        co_await std::move(saving);
-    } catch (const std::exception &) {
-        // Silently: the sender is never told, and the user learns of the file by its message.
-    }
-}
-
 QCoro::Task<QString> LanFileSaver::_save(ApiClient *api, FileCipher cipher, Folders folders,
                                          nlohmann::json header, QByteArray body)
 {

@@ -23,8 +23,6 @@ public:
     // The path written. Raises when the sender is not a confirmed friend with the key
     // it claims, the file does not open, the name is unusable or no folder takes it.
     QCoro::Task<QString> save(nlohmann::json header, QByteArray body, std::optional<QString> fileDir) const;
-    // `save` with every failure dropped: nothing is shown and the sender is not told.
-    QCoro::Task<> handle(nlohmann::json header, QByteArray body, std::optional<QString> fileDir) const;
 
 private:
     struct Folders {
@@ -34,7 +32,6 @@ private:
 
     static QCoro::Task<QString> _save(ApiClient *api, FileCipher cipher, Folders folders,
                                       nlohmann::json header, QByteArray body);
-    static QCoro::Task<> _handle(QCoro::Task<QString> saving);
     Folders _folders(const std::optional<QString> &fileDir) const;
 
     ApiClient *_api;

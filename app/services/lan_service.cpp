@@ -90,10 +90,10 @@ nlohmann::ordered_json lanTransferHeader(qint64 senderId, const QString &senderP
     return header;
 }
 
-LanService::LanService(ApiClient &api, qint64 ownUserId, QHostAddress broadcastAddress, quint16 port,
-                       LanLimits limits, QObject *parent)
-    : QObject(parent), _api(&api), _ownUserId(ownUserId), _broadcastAddress(std::move(broadcastAddress)),
-      _port(port), _limits(limits), _budget(std::make_shared<LanBufferBudget>(limits.maxBufferedBytes))
+LanService::LanService(ApiClient &api, qint64 ownUserId, LanEndpoint endpoint, LanLimits limits,
+                       QObject *parent)
+    : QObject(parent), _api(&api), _ownUserId(ownUserId), _endpoint(std::move(endpoint)), _limits(limits),
+      _budget(std::make_shared<LanBufferBudget>(limits.maxBufferedBytes))
 {
 }
 
@@ -110,7 +110,7 @@ QCoro::Task<> LanService::start()
 void LanService::_startUdp()
 {
     auto *udp = new QUdpSocket(this);
-    if (!udp->bind(QHostAddress::AnyIPv4, _port,
+    if (!udp->bind(QHostAddress::AnyIPv4, _endpoint.port,
                    QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint)) {
         const QString reason = udp->errorString();
         delete udp;
@@ -166,7 +166,7 @@ void LanService::_announce()
     announcement["type"] = "parlo_announce";
     announcement["userId"] = _ownUserId;
     announcement["tcpPort"] = _tcpPort;
-    _udp->writeDatagram(compact(announcement), _broadcastAddress, _port);
+    _udp->writeDatagram(compact(announcement), _endpoint.broadcastAddress, _endpoint.port);
 }
 
 void LanService::_handleDatagram()

@@ -22,6 +22,12 @@ nlohmann::ordered_json lanTransferHeader(qint64 senderId, const QString &senderP
                                          const QString &fileName, qint64 size,
                                          const QString &encryptedFileKey);
 
+// Where announcements go: the whole local network, or a loopback address in tests.
+struct LanEndpoint {
+    QHostAddress broadcastAddress = QHostAddress(QHostAddress::Broadcast);
+    quint16 port = 43210;
+};
+
 struct LanPeer {
     QHostAddress address; // where its announcement came from
     quint16 tcpPort = 0;
@@ -34,11 +40,9 @@ class LanService final : public QObject {
     Q_OBJECT
 public:
     using FileHandler = std::function<void(nlohmann::json header, QByteArray body)>;
-    static constexpr quint16 defaultPort = 43210;
 
-    LanService(ApiClient &api, qint64 ownUserId,
-               QHostAddress broadcastAddress = QHostAddress(QHostAddress::Broadcast),
-               quint16 port = defaultPort, LanLimits limits = {}, QObject *parent = nullptr);
+    LanService(ApiClient &api, qint64 ownUserId, LanEndpoint endpoint = {}, LanLimits limits = {},
+               QObject *parent = nullptr);
     ~LanService() override;
 
     void setFileHandler(FileHandler handler) { _fileHandler = std::move(handler); }
@@ -66,8 +70,7 @@ private:
 
     ApiClient *_api;
     qint64 _ownUserId;
-    QHostAddress _broadcastAddress;
-    quint16 _port;
+    LanEndpoint _endpoint;
     LanLimits _limits;
     std::shared_ptr<LanBufferBudget> _budget;
     QUdpSocket *_udp = nullptr;

@@ -1,6 +1,10 @@
 #include "state/app_state.h"
 
+#include "models/roster.h"
+#include "platform/folders.h"
 #include "services/result_fields.h"
+
+#include <QPointer>
 
 namespace parlo {
 
@@ -24,12 +28,22 @@ std::optional<QString> folderSetting(const std::optional<QString> &dir)
     return dir;
 }
 
+// Without a LAN this client is simply never offered direct transfers.
+QCoro::Task<> startQuietly(QPointer<LanService> lan)
+{
+    try {
+        co_await lan->start();
+    } catch (const std::exception &) {
+    }
+}
+
 } // namespace
 
-AppState::AppState(StorageLocation storage, QUrl serverBaseUrl, double reconnectScale, QObject *parent)
-    : QObject(parent), _settings(storage), _api(std::move(serverBaseUrl)),
+AppState::AppState(StorageLocation storage, AppStateOptions options, QObject *parent)
+    : QObject(parent), _settings(storage), _api(std::move(options.serverBaseUrl)),
       _authService(_api, _crypto, SessionStore(storage)),
-      _realtime(webSocketBase(_api.baseUrl()), reconnectScale), _profile(_api)
+      _realtime(webSocketBase(_api.baseUrl()), options.reconnectScale), _profile(_api),
+      _lanEndpoint(std::move(options.lan)), _realtimeEnabled(options.realtime)
 {
     _api.setOnUnauthorized([this] { _handleUnauthorized(); });
     connect(&_realtime, &RealtimeLink::conversationChanged, this, &AppState::_onConversationChanged);
@@ -91,9 +105,84 @@ void AppState::onAuthenticated(SessionData session)
 void AppState::_startSession(SessionData session)
 {
     _session = std::move(session);
-    // The session's messaging, file and LAN services are made here, for this session.
+    ++_sessionSerial;
+    _messaging = std::make_unique<MessagingService>(_api, _crypto, *_session);
+    _files = std::make_unique<FileService>(_api, _crypto, *_session);
+    _lanFiles = std::make_unique<LanFileSaver>(_api, _crypto, *_session, platform::downloadFolder(),
+                                               platform::documentsFolder());
+    _startLan(_session->userId);
     _connectWs();
     emit changed();
+}
+
+void AppState::_startLan(qint64 userId)
+{
+    if (!_lanEndpoint)
+        return;
+    _lan = std::make_unique<LanService>(_api, userId, *_lanEndpoint);
+    _lan->setFileHandler([this](nlohmann::json header, QByteArray body) {
+        _handleLanFile(std::move(header), std::move(body));
+    });
+    startQuietly(_lan.get());
+}
+
+void AppState::_handleLanFile(nlohmann::json header, QByteArray body)
+{
+    if (!_lanFiles)
+        return;
+    _saveLanFile(std::move(header), std::move(body));
+}
+
+QCoro::Task<> AppState::_saveLanFile(nlohmann::json header, QByteArray body)
+{
+    const QPointer<AppState> self(this);
+    QString path;
+    try {
+        path = co_await _lanFiles->save(std::move(header), std::move(body), _fileDir);
+    } catch (const std::exception &) {
+        // Silently: the sender is never told, and the user learns of the file by its message.
+        co_return;
+    }
+    if (self)
+        emit lanFileSaved(path);
+}
+
+QCoro::Task<> AppState::refresh()
+{
+    if (!_messaging)
+        co_return;
+    const QPointer<AppState> self(this);
+    // A copy, so that a sign-out meanwhile cannot pull the service from under the requests.
+    const MessagingService messaging = *_messaging;
+    const quint64 serial = _sessionSerial;
+    _loading = true;
+    emit changed();
+    try {
+        QList<Conversation> conversations = co_await messaging.getConversations(_deviceId);
+        QList<Friend> friends = co_await messaging.getFriends();
+        if (!self)
+            co_return;
+        if (_messaging && _sessionSerial == serial) {
+            syncPresence(conversations, friends);
+            _conversations = std::move(conversations);
+            _friends = std::move(friends);
+            co_await _profile.prefetch(avatarOwners(_friends, _conversations));
+        }
+    } catch (const std::exception &) {
+        // The old lists stay; nothing is shown.
+    }
+    if (!self)
+        co_return;
+    _loading = false;
+    emit changed();
+}
+
+QCoro::Task<> AppState::removeFriend(qint64 id)
+{
+    const QPointer<AppState> self(this);
+    co_await _api.del(QStringLiteral("/api/friends/%1").arg(id));
+    if (self)
+        co_await refresh();
 }
 
 QCoro::Task<> AppState::logout()
@@ -102,7 +191,8 @@ QCoro::Task<> AppState::logout()
         co_return;
     _loggingOut = true;
     _realtime.disconnect();
-    // The session's LAN service stops here.
+    if (_lan)
+        _lan->stop();
     try {
         co_await _authService.logout();
     } catch (...) {
@@ -111,6 +201,10 @@ QCoro::Task<> AppState::logout()
     }
     _loggingOut = false;
     _session.reset();
+    _messaging.reset();
+    _files.reset();
+    _lan.reset();
+    _lanFiles.reset();
     _conversations.clear();
     _friends.clear();
     _crypto.forgetMessageKeys();
@@ -213,14 +307,14 @@ QCoro::Task<> AppState::setImageDir(std::optional<QString> dir)
 
 void AppState::_connectWs()
 {
-    if (!_session)
+    if (!_session || !_realtimeEnabled)
         return;
     _realtime.connectAs({_session->token, _deviceId, _deviceName});
 }
 
 void AppState::_onConversationChanged(const nlohmann::json &data)
 {
-    // The conversation and friend lists reload here once the session's messaging service has joined.
+    refresh();
     _emitChatEvent(data);
 }
 

@@ -6,6 +6,10 @@
 #include "network/api_client.h"
 #include "platform/storage_location.h"
 #include "services/auth_service.h"
+#include "services/file_service.h"
+#include "services/lan_file_saver.h"
+#include "services/lan_service.h"
+#include "services/messaging_service.h"
 #include "services/session_store.h"
 #include "services/settings_store.h"
 #include "state/profile_book.h"
@@ -16,13 +20,25 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 namespace parlo {
 
+struct AppStateOptions {
+    QUrl serverBaseUrl = ApiClient::defaultBaseUrl();
+    // Below 1 shortens the WebSocket reconnection delays (tests).
+    double reconnectScale = 1.0;
+    // None: this run takes no part in direct transfers (one-shot command-line runs).
+    std::optional<LanEndpoint> lan = LanEndpoint{};
+    // Off: no real-time connection, so a one-shot run does not flicker the user's presence.
+    bool realtime = true;
+};
+
 // The one object the screens share: it holds what they show, owns the services
-// for the whole run and announces every change with `changed`. The real-time
+// for the whole run and announces every change with `changed`. The messaging,
+// file and LAN services exist exactly while a session does. The real-time
 // connection and the profile with its avatars are parts of their own.
 class AppState : public QObject {
     Q_OBJECT
@@ -30,13 +46,12 @@ class AppState : public QObject {
     Q_PROPERTY(QString username READ usernameText NOTIFY changed)
     Q_PROPERTY(QString deviceId READ deviceIdText NOTIFY changed)
     Q_PROPERTY(QString deviceName READ deviceNameText NOTIFY changed)
+    Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool sessionExpired READ sessionExpired NOTIFY sessionExpiredChanged)
     Q_PROPERTY(QString serverUrl READ serverUrl CONSTANT)
 
 public:
-    // `reconnectScale` shortens the WebSocket reconnection delays in tests.
-    explicit AppState(StorageLocation storage = StorageLocation::userDefault(),
-                      QUrl serverBaseUrl = ApiClient::defaultBaseUrl(), double reconnectScale = 1.0,
+    explicit AppState(StorageLocation storage = StorageLocation::userDefault(), AppStateOptions options = {},
                       QObject *parent = nullptr);
 
     CryptoService &crypto() { return _crypto; }
@@ -44,6 +59,10 @@ public:
     AuthService &authService() { return _authService; }
     const RealtimeLink &realtime() const { return _realtime; }
     const ProfileBook &profile() const { return _profile; }
+    // The session's services; null while signed out.
+    const MessagingService *messaging() const { return _messaging.get(); }
+    const FileService *files() const { return _files.get(); }
+    const LanService *lan() const { return _lan.get(); }
 
     const std::optional<SessionData> &session() const { return _session; }
     bool signedIn() const { return _session.has_value(); }
@@ -53,6 +72,7 @@ public:
     const std::optional<QString> &imageDir() const { return _imageDir; }
     const QList<Conversation> &conversations() const { return _conversations; }
     const QList<Friend> &friends() const { return _friends; }
+    bool loading() const { return _loading; }
     bool sessionExpired() const { return _sessionExpired; }
     // A fresh attempt to sign in hides the expired-session line.
     void clearSessionExpired();
@@ -67,6 +87,11 @@ public:
     void onAuthenticated(SessionData session);
     QCoro::Task<> logout();
     QCoro::Task<> deleteAccount();
+
+    // Reloads conversations and friends, then the avatars they show; failures keep the old lists.
+    QCoro::Task<> refresh();
+    // Raises when the deletion fails; the refresh after it does not.
+    QCoro::Task<> removeFriend(qint64 id);
 
     QCoro::Task<> loadProfile();
     QCoro::Task<> updateProfile(QString nickname, std::optional<QString> username = std::nullopt);
@@ -86,6 +111,8 @@ signals:
     void sessionExpiredChanged();
     // The other party of a conversation that has news, or -1 for all of them.
     void chatEvents(qint64 peerId);
+    // A file a friend sent over the local network was saved here.
+    void lanFileSaved(const QString &path);
 
 private:
     QString usernameText() const { return _session ? _session->username : QString(); }
@@ -94,6 +121,9 @@ private:
     std::optional<qint64> _ownId() const;
 
     void _startSession(SessionData session);
+    void _startLan(qint64 userId);
+    void _handleLanFile(nlohmann::json header, QByteArray body);
+    QCoro::Task<> _saveLanFile(nlohmann::json header, QByteArray body);
     void _handleUnauthorized();
     QCoro::Task<> _signOutExpired();
     void _setSessionExpired(bool expired);
@@ -108,12 +138,21 @@ private:
     AuthService _authService;
     RealtimeLink _realtime;
     ProfileBook _profile;
+    std::optional<LanEndpoint> _lanEndpoint;
+    bool _realtimeEnabled;
 
     std::optional<QString> _deviceId;
     std::optional<QString> _deviceName;
     std::optional<QString> _fileDir;
     std::optional<QString> _imageDir;
     std::optional<SessionData> _session;
+    // Counts sessions, so that a reply for an earlier session is never shown in a later one.
+    quint64 _sessionSerial = 0;
+    std::unique_ptr<MessagingService> _messaging;
+    std::unique_ptr<FileService> _files;
+    std::unique_ptr<LanService> _lan;
+    std::unique_ptr<LanFileSaver> _lanFiles;
+    bool _loading = false;
     QList<Conversation> _conversations;
     QList<Friend> _friends;
     bool _sessionExpired = false;

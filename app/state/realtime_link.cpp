@@ -94,6 +94,7 @@ std::optional<std::chrono::milliseconds> RealtimeLink::pendingReconnect() const
 void RealtimeLink::_onWsEvent(const QString &type, const nlohmann::json &data)
 {
     _reconnectAttempts = 0;
+    emit eventReceived(type, data);
     if (type == QLatin1String("message") || type == QLatin1String("recall")) {
         emit conversationChanged(data);
     } else if (type == QLatin1String("presence")) {

@@ -50,6 +50,8 @@ public:
     std::optional<std::chrono::milliseconds> pendingReconnect() const;
 
 signals:
+    // Every event as it arrives, before it is acted on.
+    void eventReceived(const QString &type, const nlohmann::json &data);
     // A "message" or "recall" event, with its data.
     void conversationChanged(const nlohmann::json &data);
     void presenceChanged(qint64 userId, bool online);

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
+#include <signal.h>
 
 namespace parlo::test {
 
@@ -49,6 +50,13 @@ public:
         }
         _exitCode = _process->exitStatus() == QProcess::NormalExit ? _process->exitCode() : -1;
         _process.reset();
+    }
+
+    // Holds the server still (SIGSTOP) or lets it go on (SIGCONT): its replies wait meanwhile.
+    void pause(bool paused) const
+    {
+        if (_process)
+            ::kill(pid_t(_process->processId()), paused ? SIGSTOP : SIGCONT);
     }
 
     QUrl baseUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_port)); }

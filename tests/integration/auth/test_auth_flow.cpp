@@ -28,7 +28,8 @@ QStringList inviteCodes()
 // A client of the test server over a preferences folder of its own.
 struct Client {
     Client(const QUrl &server, const QString &folder = {})
-        : state(StorageLocation{folder.isEmpty() ? dir.path() : folder, false}, server, 0.01)
+        : state(StorageLocation{folder.isEmpty() ? dir.path() : folder, false},
+                AppStateOptions{.serverBaseUrl = server, .reconnectScale = 0.01, .lan = std::nullopt})
     {
         await(state.loadSettings());
     }

@@ -75,7 +75,8 @@ class LanTransferTest : public QObject {
 
     std::unique_ptr<LanService> _lan(SignedInClient &client, quint16 port, LanLimits limits = {})
     {
-        auto lan = std::make_unique<LanService>(client.api, client.id(), loopbackBroadcast, port, limits);
+        auto lan = std::make_unique<LanService>(client.api, client.id(), LanEndpoint{loopbackBroadcast, port},
+                                                limits);
         await(lan->start());
         return lan;
     }

@@ -1,14 +1,10 @@
 #pragma once
 
-// One signed-in client of a running parlo-server, as the application holds it:
-// its own preferences folder, REST client, cryptography and session.
+// One signed-in client of a running parlo-server, as the application holds it: an
+// AppState over its own preferences folder, with the session's services.
 
 #include "coro_test.h"
-#include "crypto/crypto_service.h"
-#include "network/api_client.h"
-#include "services/auth_service.h"
-#include "services/file_service.h"
-#include "services/messaging_service.h"
+#include "state/app_state.h"
 
 #include <QTemporaryDir>
 
@@ -17,32 +13,45 @@ namespace parlo::test {
 inline const QString testPassword = QStringLiteral("correct horse battery");
 
 class SignedInClient {
-    QTemporaryDir _prefs; // first: the session store lives in it
+    QTemporaryDir _prefs; // first: the stores live in it
 
 public:
-    explicit SignedInClient(const QUrl &server)
-        : api(server), crypto(), auth(api, crypto, SessionStore(StorageLocation{_prefs.path(), false}))
+    // Without `lan` the client takes no part in direct transfers.
+    explicit SignedInClient(const QUrl &server, std::optional<LanEndpoint> lan = std::nullopt)
+        : state(StorageLocation{_prefs.path(), false},
+                AppStateOptions{.serverBaseUrl = server, .reconnectScale = 0.01, .lan = std::move(lan)}),
+          api(state.api()), crypto(state.crypto()), auth(state.authService())
     {
+        await(state.loadSettings());
     }
 
     void registerAccount(const QString &username, const QString &invite)
     {
-        session = await(auth.registerAccount(username, testPassword, invite), std::chrono::seconds(60));
+        _start(await(auth.registerAccount(username, testPassword, invite), std::chrono::seconds(60)));
     }
     void login(const QString &username)
     {
-        session = await(auth.login(username, testPassword), std::chrono::seconds(60));
+        _start(await(auth.login(username, testPassword), std::chrono::seconds(60)));
     }
 
-    MessagingService messaging() { return MessagingService(api, crypto, session); }
-    FileService files() { return FileService(api, crypto, session); }
+    const MessagingService &messaging() const { return *state.messaging(); }
+    const FileService &files() const { return *state.files(); }
     qint64 id() const { return session.userId; }
     QString publicKey() const { return session.keyPair.publicBase64(); }
+    QString preferencesFolder() const { return _prefs.path(); }
 
-    ApiClient api;
-    CryptoService crypto;
-    AuthService auth;
+    AppState state;
+    ApiClient &api;
+    CryptoService &crypto;
+    AuthService &auth;
     SessionData session;
+
+private:
+    void _start(SessionData signedIn)
+    {
+        session = signedIn;
+        state.onAuthenticated(std::move(signedIn));
+    }
 };
 
 } // namespace parlo::test

@@ -27,7 +27,9 @@ public:
     explicit GateWindow(const QUrl &server, const QString &folder)
     {
         AppStateProvider::setFactory([server, folder] {
-            return std::make_unique<AppState>(StorageLocation{folder, false}, server, 0.01);
+            return std::make_unique<AppState>(
+                StorageLocation{folder, false},
+                AppStateOptions{.serverBaseUrl = server, .reconnectScale = 0.01, .lan = std::nullopt});
         });
         engine.addImportPath(parlo::test::binDir() + QStringLiteral("/data"));
         QQmlComponent component(&engine);

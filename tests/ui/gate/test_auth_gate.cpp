@@ -18,7 +18,8 @@ public:
     explicit GateWindow(const QString &folder)
     {
         AppStateProvider::setFactory([folder] {
-            return std::make_unique<AppState>(StorageLocation{folder, false});
+            return std::make_unique<AppState>(StorageLocation{folder, false},
+                                              AppStateOptions{.lan = std::nullopt});
         });
         engine.addImportPath(parlo::test::binDir() + QStringLiteral("/data"));
         QQmlComponent component(&engine);

@@ -93,7 +93,9 @@ int main(int argc, char *argv[])
     const QUrl silentUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
     const QString preferences = home.filePath(QStringLiteral("preferences"));
     parlo::AppStateProvider::setFactory([silentUrl, preferences] {
-        return std::make_unique<parlo::AppState>(parlo::StorageLocation{preferences, false}, silentUrl);
+        return std::make_unique<parlo::AppState>(
+            parlo::StorageLocation{preferences, false},
+            parlo::AppStateOptions{.serverBaseUrl = silentUrl, .lan = std::nullopt});
     });
 
     QQmlEngine engine;
