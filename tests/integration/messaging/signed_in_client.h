@@ -16,10 +16,14 @@ class SignedInClient {
     QTemporaryDir _prefs; // first: the stores live in it
 
 public:
-    // Without `lan` the client takes no part in direct transfers.
-    explicit SignedInClient(const QUrl &server, std::optional<LanEndpoint> lan = std::nullopt)
-        : state(StorageLocation{_prefs.path(), false},
-                AppStateOptions{.serverBaseUrl = server, .reconnectScale = 0.01, .lan = std::move(lan)}),
+    // Without `lan` the client takes no part in direct transfers; without `realtime` it
+    // has no WebSocket, so no event starts a list refresh behind the test's back.
+    explicit SignedInClient(const QUrl &server, std::optional<LanEndpoint> lan = std::nullopt,
+                            bool realtime = false)
+        : state(StorageLocation{_prefs.path(), false}, AppStateOptions{.serverBaseUrl = server,
+                                                                       .reconnectScale = 0.01,
+                                                                       .lan = std::move(lan),
+                                                                       .realtime = realtime}),
           api(state.api()), crypto(state.crypto()), auth(state.authService())
     {
         await(state.loadSettings());

@@ -71,7 +71,7 @@ class SessionServicesTest : public QObject {
     std::unique_ptr<SignedInClient> _account(const QString &name, const QString &invite,
                                              std::optional<LanEndpoint> lan = std::nullopt)
     {
-        auto client = std::make_unique<SignedInClient>(_server->baseUrl(), std::move(lan));
+        auto client = std::make_unique<SignedInClient>(_server->baseUrl(), std::move(lan), true);
         client->registerAccount(name, invite);
         return client;
     }
@@ -93,6 +93,13 @@ private slots:
         _aliceLaptop->login("alice");
         await(_alice->messaging().addFriend("bob"));
         await(_alice->messaging().addFriend("carol"));
+    }
+
+    // Refreshes that events started finish before the clients go.
+    void cleanupTestCase()
+    {
+        for (const auto *client : {_alice.get(), _aliceLaptop.get(), _bob.get(), _carol.get()})
+            QTRY_VERIFY(!client->state.loading());
     }
 
     void refreshWithoutSessionDoesNothing()
