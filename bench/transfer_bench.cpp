@@ -18,9 +18,11 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QUdpSocket>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace parlo::bench {
 namespace {
@@ -63,22 +65,58 @@ void resetPeak()
         clear.write("5");
 }
 
-// Runs `work`, then prints its peak resident size above `idleKib` beside the goal.
-double measured(const char *name, qint64 idleKib, const std::function<void()> &work)
+// Runs `work`; its time and its peak resident size above `idleKib`.
+struct Run {
+    double ms = 0;
+    double peakMib = 0;
+};
+
+Run measured(qint64 idleKib, const std::function<void()> &work)
 {
     resetPeak();
     const double ms = millisecondsOf(work);
-    const double above = double(statusKib("VmHWM:") - idleKib) / 1024.0;
-    std::printf("%s peak_rss_above_idle=%.0f MiB goal<=%.0f MiB time=%.0f ms\n", name, above,
-                memoryGoal * double(fileSize) / mib, ms);
-    std::fflush(stdout);
-    return ms;
+    return {ms, double(statusKib("VmHWM:") - idleKib) / 1024.0};
 }
 
-void runCurl(const QStringList &args)
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Ours and the reference take turns, the first place swapping each round, so that a
+// change of load on the machine weighs on both; each side reports its median, and the
+// largest peak of ours is printed beside the memory goal.
+Figure compare(const char *name, qint64 idleKib, const std::function<void()> &ours,
+               const std::function<void()> &reference)
+{
+    constexpr int rounds = 3;
+    std::vector<double> oursTimes;
+    std::vector<double> referenceTimes;
+    double peakMib = 0;
+    const auto runOurs = [&] {
+        const Run run = measured(idleKib, ours);
+        oursTimes.push_back(run.ms);
+        peakMib = std::max(peakMib, run.peakMib);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0)
+            runOurs();
+        referenceTimes.push_back(millisecondsOf(reference));
+        if (round % 2 == 1)
+            runOurs();
+    }
+    std::printf("%s peak_rss_above_idle=%.0f MiB goal<=%.0f MiB\n", name, peakMib,
+                memoryGoal * double(fileSize) / mib);
+    std::fflush(stdout);
+    return {name, median(oursTimes), median(referenceTimes), "ms"};
+}
+
+// `output`: where curl keeps the body it receives.
+void runCurl(const QStringList &args, const QString &output = QStringLiteral("/dev/null"))
 {
     QProcess curl;
-    curl.start(QStringLiteral("curl"), QStringList{"-sS", "-f", "-o", "/dev/null"} + args);
+    curl.start(QStringLiteral("curl"), QStringList{"-sS", "-f", "-o", output} + args);
     require(curl.waitForFinished(600000) && curl.exitCode() == 0, "curl failed");
 }
 
@@ -185,26 +223,33 @@ void runTransferBench(Report &report, const QStringList &)
     }
     const QString base = server.baseUrl().toString();
 
-    const double curlUpload = millisecondsOf([&] {
-        runCurl({"-H", alice.bearer(), "-F", "file=@" + filePath, base + "/api/files"});
-    });
     FileUploadInfo stored;
-    const double upload = measured("upload", idleKib, [&] {
-        stored =
-            QCoro::waitFor(sendThroughServer(aliceFiles, aliceMessaging, file, bob.session.userId, bobKey));
-    });
-    report.add({"send_200MiB_via_server", upload, curlUpload, "ms"});
+    report.add(compare(
+        "send_200MiB_via_server", idleKib,
+        [&] {
+            stored = QCoro::waitFor(
+                sendThroughServer(aliceFiles, aliceMessaging, file, bob.session.userId, bobKey));
+        },
+        [&] {
+            runCurl({"-H", alice.bearer(), "-F", "file=@" + filePath, base + "/api/files"});
+        }));
 
     const QString downloadUrl = base + QStringLiteral("/api/files/%1").arg(stored.fileId);
-    const double curlDownload = millisecondsOf([&] { runCurl({"-H", bob.bearer(), downloadUrl}); });
-    const double download = measured("download", idleKib, [&] {
-        const QByteArray opened =
-            QCoro::waitFor(bobFiles.downloadDecryptedFile(stored.encryptedFileKey, stored.fileId, aliceKey));
-        require(opened.size() == fileSize, "download size");
-    });
-    report.add({"receive_200MiB_via_server", download, curlDownload, "ms"});
+    const QString receivedPath = work.filePath(QStringLiteral("received.bin"));
+    report.add(compare(
+        "receive_200MiB_via_server", idleKib,
+        [&] {
+            const QByteArray opened = QCoro::waitFor(
+                bobFiles.downloadDecryptedFile(stored.encryptedFileKey, stored.fileId, aliceKey));
+            require(opened.size() == fileSize, "download size");
+        },
+        // A download keeps what it receives: ours in memory, curl's in a file.
+        // The previous copy goes first, so its freed pages never favour our run.
+        [&] {
+            QFile::remove(receivedPath);
+            runCurl({"-H", bob.bearer(), downloadUrl}, receivedPath);
+        }));
 
-    const double socketCopy = millisecondsOf([&] { copyThroughSocket(file); });
     const quint16 port = freeUdpPort();
     const LanEndpoint loopback{QHostAddress(QStringLiteral("127.255.255.255")), port};
     const LanService aliceLan(alice.api, alice.session.userId, loopback);
@@ -221,15 +266,19 @@ void runTransferBench(Report &report, const QStringList &)
                            savedLoop.quit();
                        });
     });
-    const double lan = measured("lan", idleKib, [&] {
-        QCoro::waitFor(sendOverLan(aliceFiles, &aliceLan, LanPeer{QHostAddress::LocalHost, bobLan.tcpPort()},
-                                   file, alice.session.userId, aliceKey, bobKey));
-        if (saved.isEmpty())
-            savedLoop.exec();
-    });
-    require(QFileInfo(saved).size() == fileSize, "LAN file not saved");
+    report.add(compare(
+        "lan_200MiB_direct", idleKib,
+        [&] {
+            saved.clear();
+            QCoro::waitFor(sendOverLan(aliceFiles, &aliceLan,
+                                       LanPeer{QHostAddress::LocalHost, bobLan.tcpPort()}, file,
+                                       alice.session.userId, aliceKey, bobKey));
+            if (saved.isEmpty())
+                savedLoop.exec();
+            require(QFileInfo(saved).size() == fileSize, "LAN file not saved");
+        },
+        [&] { copyThroughSocket(file); }));
     bobLan.stop();
-    report.add({"lan_200MiB_direct", lan, socketCopy, "ms"});
 }
 
 } // namespace parlo::bench

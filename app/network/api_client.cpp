@@ -1,11 +1,13 @@
 #include "network/api_client.h"
 
 #include "network/envelope.h"
+#include "network/streamed_upload.h"
 #include "utils/errors.h"
 
 #include <QCoro/QCoroNetworkReply>
-#include <QHttpMultiPart>
+#include <QCoro/QCoroSignal>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QUrlQuery>
 #include <algorithm>
 #include <memory>
@@ -26,6 +28,32 @@ void appendAvailable(QNetworkReply &reply, QByteArray &body)
     body.resize(start + std::max<qint64>(got, 0));
 }
 
+// A download reads at most this much at a time: bounded pieces come from reused memory,
+// where one growing buffer inside the transport would be fresh pages for every byte.
+constexpr qint64 downloadPiece = qint64(1) << 20;
+
+bool succeeded(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+// Hands the sink what it can take now; everything when `all`. Bytes of a failed
+// response never reach it.
+void feed(QNetworkReply &reply, DownloadSink &sink, bool &started, bool all)
+{
+    if (!succeeded(reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()))
+        return;
+    if (!started) {
+        started = true;
+        bool known = false;
+        const qint64 size = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        // A compressed body arrives longer than announced.
+        sink.start(known && reply.rawHeader("Content-Encoding").isEmpty() ? size : -1);
+    }
+    while ((all || !sink.full()) && reply.bytesAvailable() > 0)
+        sink.write(reply.read(std::min(reply.bytesAvailable(), downloadPiece)));
+}
+
 // The transport may already have deleted the reply when the client went away.
 struct ReplyOwner {
     QPointer<QNetworkReply> reply;
@@ -40,6 +68,11 @@ QByteArray jsonBytes(const nlohmann::ordered_json &data)
 {
     return QByteArray::fromStdString(data.dump());
 }
+
+// The upload finishes inside its own signal; it goes once that has returned.
+struct LaterDelete {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
 
 // Quotes and line breaks would end the header early; they are escaped the
 // way browsers escape them in form data.
@@ -155,23 +188,66 @@ QCoro::Task<nlohmann::json> ApiClient::del(QString path)
 QCoro::Task<nlohmann::json> ApiClient::uploadFile(QString path, QByteArray bytes, QString filename,
                                                   Progress onSendProgress, QPointer<CancelToken> cancelToken)
 {
-    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition",
-                      "form-data; name=\"file\"; filename=\"" + formDataFileName(filename) + '"');
-    part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    part.setBody(bytes); // shares the caller's bytes, no copy
-    form->append(part);
-    QNetworkReply *reply = _http.post(_request(path), form);
-    form->setParent(reply);
-    co_return co_await _json(reply, true, std::move(onSendProgress), std::move(cancelToken));
+    // Not a coroutine: g++ 12 mishandles temporaries built inside a co_await expression.
+    return uploadFile(std::move(path), std::make_unique<BufferSource>(std::move(bytes)), std::move(filename),
+                      std::move(onSendProgress), std::move(cancelToken));
+}
+
+QCoro::Task<nlohmann::json> ApiClient::uploadFile(QString path, std::unique_ptr<UploadSource> source,
+                                                  QString filename, Progress onSendProgress,
+                                                  QPointer<CancelToken> cancelToken)
+{
+    const QPointer<ApiClient> self(this);
+    const QByteArray boundary = "parlo-" + QByteArray::number(QRandomGenerator::system()->generate64(), 16) +
+                                QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    const QNetworkRequest shape = _request(path);
+    StreamedUpload::Request request;
+    request.url = shape.url();
+    for (const QByteArray &name : shape.rawHeaderList())
+        request.headers.append({name, shape.rawHeader(name)});
+    request.headers.append({"Content-Type", "multipart/form-data; boundary=" + boundary});
+    request.prefix = "--" + boundary + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"" +
+                     formDataFileName(filename) + "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
+    request.source = std::move(source);
+    request.suffix = "\r\n--" + boundary + "--\r\n";
+    const std::unique_ptr<StreamedUpload, LaterDelete> upload(
+        new StreamedUpload(std::move(request), _limits, std::move(onSendProgress), std::move(cancelToken)));
+    upload->start();
+    if (!upload->isFinished())
+        co_await qCoro(upload.get(), &StreamedUpload::finished);
+
+    if (upload->failure())
+        throw *upload->failure();
+    const HttpResponseReader &response = upload->response();
+    if (!succeeded(response.status())) {
+        if (response.status() == 401 && self)
+            _unauthorized();
+        throw NetworkFailure(NetworkFailure::Kind::BadResponse, response.status());
+    }
+    nlohmann::json body = decodeBody(response.contentType(), response.body());
+    checkEnvelope(body);
+    co_return _extractData(std::move(body));
 }
 
 QCoro::Task<QByteArray> ApiClient::downloadFile(QString path, Progress onReceiveProgress)
 {
-    const Response response =
-        co_await _transfer(_http.get(_request(path)), false, {}, std::move(onReceiveProgress), {});
+    QNetworkReply *reply = _http.get(_request(path));
+    reply->setReadBufferSize(downloadPiece);
+    const Response response = co_await _transfer(reply, false, {}, std::move(onReceiveProgress), {});
     co_return response.body;
+}
+
+QCoro::Task<> ApiClient::downloadFile(QString path, QPointer<DownloadSink> sink, Progress onReceiveProgress)
+{
+    QNetworkReply *reply = _http.get(_request(path));
+    reply->setReadBufferSize(downloadPiece);
+    co_await _transfer(reply, false, {}, std::move(onReceiveProgress), {}, std::move(sink));
+}
+
+void ApiClient::_unauthorized() const
+{
+    if (_onUnauthorized)
+        _onUnauthorized();
 }
 
 QCoro::Task<nlohmann::json> ApiClient::_json(QNetworkReply *reply, bool sendsBody, Progress onSendProgress,
@@ -186,7 +262,8 @@ QCoro::Task<nlohmann::json> ApiClient::_json(QNetworkReply *reply, bool sendsBod
 
 QCoro::Task<ApiClient::Response> ApiClient::_transfer(QNetworkReply *reply, bool sendsBody,
                                                       Progress onSendProgress, Progress onReceiveProgress,
-                                                      QPointer<CancelToken> cancelToken)
+                                                      QPointer<CancelToken> cancelToken,
+                                                      QPointer<DownloadSink> sink)
 {
     const ReplyOwner owner{reply};
     const QPointer<ApiClient> self(this);
@@ -194,7 +271,17 @@ QCoro::Task<ApiClient::Response> ApiClient::_transfer(QNetworkReply *reply, bool
 
     // Read as data comes, so the transport holds no second copy of the body.
     auto body = std::make_shared<QByteArray>();
-    connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { appendAvailable(*reply, *body); });
+    auto started = std::make_shared<bool>(false);
+    if (sink) {
+        const auto feedSome = [reply, sink, started] {
+            if (sink)
+                feed(*reply, *sink, *started, false);
+        };
+        connect(reply, &QNetworkReply::readyRead, reply, feedSome);
+        connect(sink, &DownloadSink::drained, reply, feedSome);
+    } else {
+        connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { appendAvailable(*reply, *body); });
+    }
     if (onSendProgress) {
         // The transport reports a closing (0, 0) that is no progress.
         connect(reply, &QNetworkReply::uploadProgress, reply, [onSendProgress](qint64 sent, qint64 total) {
@@ -214,11 +301,14 @@ QCoro::Task<ApiClient::Response> ApiClient::_transfer(QNetworkReply *reply, bool
 
     const bool cancelled = cancelToken && cancelToken->isCancelled();
     if (auto failure = failureOf(*reply, watch->expired(), cancelled)) {
-        if (failure->status() == 401 && self && _onUnauthorized)
-            _onUnauthorized();
+        if (failure->status() == 401 && self)
+            _unauthorized();
         throw *failure;
     }
-    appendAvailable(*reply, *body);
+    if (sink)
+        feed(*reply, *sink, *started, true);
+    else
+        appendAvailable(*reply, *body);
     co_return Response{reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), std::move(*body)};
 }
 

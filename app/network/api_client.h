@@ -1,7 +1,9 @@
 #pragma once
 
 #include "network/cancel_token.h"
+#include "network/download_sink.h"
 #include "network/transfer_watch.h"
+#include "network/upload_source.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
@@ -9,6 +11,7 @@
 #include <QUrl>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -40,8 +43,14 @@ public:
     QCoro::Task<nlohmann::json> uploadFile(QString path, QByteArray bytes, QString filename,
                                            Progress onSendProgress = {},
                                            QPointer<CancelToken> cancelToken = {});
+    // The same form, its content made piece by piece while it is sent.
+    QCoro::Task<nlohmann::json> uploadFile(QString path, std::unique_ptr<UploadSource> source,
+                                           QString filename, Progress onSendProgress = {},
+                                           QPointer<CancelToken> cancelToken = {});
     // The body as it is: no envelope handling.
     QCoro::Task<QByteArray> downloadFile(QString path, Progress onReceiveProgress = {});
+    // The body handed to `sink` as it arrives; done once the sink has been given all of it.
+    QCoro::Task<> downloadFile(QString path, QPointer<DownloadSink> sink, Progress onReceiveProgress = {});
 
     static nlohmann::json _extractData(nlohmann::json body);
 
@@ -55,7 +64,9 @@ private:
     QCoro::Task<nlohmann::json> _json(QNetworkReply *reply, bool sendsBody, Progress onSendProgress = {},
                                       QPointer<CancelToken> cancelToken = {});
     QCoro::Task<Response> _transfer(QNetworkReply *reply, bool sendsBody, Progress onSendProgress,
-                                    Progress onReceiveProgress, QPointer<CancelToken> cancelToken);
+                                    Progress onReceiveProgress, QPointer<CancelToken> cancelToken,
+                                    QPointer<DownloadSink> sink = {});
+    void _unauthorized() const;
 
     QUrl _baseUrl;
     TimeLimits _limits;

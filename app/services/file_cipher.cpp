@@ -14,23 +14,34 @@ QCoro::Task<QByteArray> FileCipher::_messageKey(QString peerPublicKey) const
     co_return co_await _crypto->messageKey(_own, decodeBase64(peerPublicKey));
 }
 
+QCoro::Task<FileKey> FileCipher::newFileKey(QString peerPublicKey) const
+{
+    const QByteArray messageKey = co_await _messageKey(std::move(peerPublicKey));
+    FileKey fileKey{crypto::randomBytes(fileKeySize), {}};
+    fileKey.encryptedFileKey = co_await _crypto->aesEncryptToBase64(fileKey.key, messageKey);
+    co_return fileKey;
+}
+
+QCoro::Task<QByteArray> FileCipher::openFileKey(QString encryptedFileKey, QString peerPublicKey) const
+{
+    const QByteArray messageKey = co_await _messageKey(std::move(peerPublicKey));
+    co_return co_await _crypto->aesDecryptFromBase64(std::move(encryptedFileKey), messageKey);
+}
+
 QCoro::Task<FileEncryptResult> FileCipher::encrypt(QByteArray bytes, QString peerPublicKey) const
 {
-    // The message key first: a bad peer key fails before a large file is sealed.
-    const QByteArray messageKey = co_await _messageKey(std::move(peerPublicKey));
-    const QByteArray fileKey = crypto::randomBytes(fileKeySize);
+    // The key first: a bad peer key fails before a large file is sealed.
+    const FileKey fileKey = co_await newFileKey(std::move(peerPublicKey));
     FileEncryptResult result;
-    result.encrypted = co_await _crypto->aesEncrypt(std::move(bytes), fileKey);
-    result.encryptedFileKey = co_await _crypto->aesEncryptToBase64(fileKey, messageKey);
+    result.encrypted = co_await _crypto->aesEncrypt(std::move(bytes), fileKey.key);
+    result.encryptedFileKey = fileKey.encryptedFileKey;
     co_return result;
 }
 
 QCoro::Task<QByteArray> FileCipher::decrypt(QByteArray encrypted, QString encryptedFileKey,
                                             QString peerPublicKey) const
 {
-    const QByteArray messageKey = co_await _messageKey(std::move(peerPublicKey));
-    const QByteArray fileKey =
-        co_await _crypto->aesDecryptFromBase64(std::move(encryptedFileKey), messageKey);
+    const QByteArray fileKey = co_await openFileKey(std::move(encryptedFileKey), std::move(peerPublicKey));
     co_return co_await _crypto->aesDecrypt(std::move(encrypted), fileKey);
 }
 

@@ -14,6 +14,12 @@ struct FileEncryptResult {
     QString encryptedFileKey; // that file key sealed under the message key, Base64
 };
 
+// A fresh file key and its wrapped form for one peer.
+struct FileKey {
+    QByteArray key;
+    QString encryptedFileKey;
+};
+
 // Seals files under fresh keys wrapped for a peer, and opens them again. A small value:
 // copies outlive the session object that made them, so a running transfer never
 // touches a dropped service.
@@ -22,6 +28,9 @@ public:
     FileCipher(CryptoService *crypto, KeyPairData own) : _crypto(crypto), _own(std::move(own)) {}
 
     QCoro::Task<FileEncryptResult> encrypt(QByteArray bytes, QString peerPublicKey) const;
+    // For files sealed or opened piece by piece (file_streams.h).
+    QCoro::Task<FileKey> newFileKey(QString peerPublicKey) const;
+    QCoro::Task<QByteArray> openFileKey(QString encryptedFileKey, QString peerPublicKey) const;
     // Raises on a key or bytes that do not open; never gives partial plaintext.
     QCoro::Task<QByteArray> decrypt(QByteArray encrypted, QString encryptedFileKey,
                                     QString peerPublicKey) const;

@@ -2,6 +2,7 @@
 
 #include "models/record_reader.h"
 #include "network/cancel_token.h"
+#include "services/file_streams.h"
 
 namespace parlo {
 
@@ -37,23 +38,26 @@ QCoro::Task<FileUploadInfo> FileService::_upload(ApiClient *api, FileCipher ciph
                                                  ApiClient::Progress onSendProgress,
                                                  QPointer<CancelToken> cancelToken)
 {
-    FileEncryptResult sealed = co_await cipher.encrypt(std::move(bytes), std::move(receiverPublicKey));
+    FileKey fileKey = co_await cipher.newFileKey(std::move(receiverPublicKey));
+    // Sealed while it is sent: no encrypted copy of the whole file is made.
     const nlohmann::json reply = co_await api->uploadFile(
-        QStringLiteral("/api/files"), std::move(sealed.encrypted), QStringLiteral("encrypted.bin"),
-        std::move(onSendProgress), std::move(cancelToken));
+        QStringLiteral("/api/files"),
+        std::make_unique<SealingSource>(std::move(bytes), std::move(fileKey.key)),
+        QStringLiteral("encrypted.bin"), std::move(onSendProgress), std::move(cancelToken));
     const RecordReader stored(reply);
     co_return FileUploadInfo{stored.requiredInteger("fileId"), stored.requiredInteger("size"),
-                             std::move(sealed.encryptedFileKey), std::move(fileName)};
+                             std::move(fileKey.encryptedFileKey), std::move(fileName)};
 }
 
 QCoro::Task<QByteArray> FileService::_download(ApiClient *api, FileCipher cipher, QString encryptedFileKey,
                                                qint64 fileId, QString peerPublicKey,
                                                ApiClient::Progress onReceiveProgress)
 {
-    QByteArray encrypted =
-        co_await api->downloadFile(QStringLiteral("/api/files/%1").arg(fileId), std::move(onReceiveProgress));
-    co_return co_await cipher.decrypt(std::move(encrypted), std::move(encryptedFileKey),
-                                      std::move(peerPublicKey));
+    // The key first, so that the file is opened while it arrives.
+    OpeningSink opening(co_await cipher.openFileKey(std::move(encryptedFileKey), std::move(peerPublicKey)));
+    co_await api->downloadFile(QStringLiteral("/api/files/%1").arg(fileId), &opening,
+                               std::move(onReceiveProgress));
+    co_return co_await opening.finish();
 }
 
 } // namespace parlo

@@ -5,6 +5,7 @@
 #include "utils/errors.h"
 
 #include <QTest>
+#include <QTimer>
 
 using namespace parlo;
 using namespace std::chrono_literals;
@@ -28,10 +29,14 @@ struct Outcome {
 template <typename T> Outcome outcome(QCoro::Task<T> task)
 {
     try {
-        if constexpr (std::is_same_v<T, QByteArray>)
+        if constexpr (std::is_same_v<T, QByteArray>) {
             return {Json(test::await(std::move(task)).toStdString()), {}, {}};
-        else
+        } else if constexpr (std::is_void_v<T>) {
+            test::await(std::move(task));
+            return {Json(), {}, {}};
+        } else {
             return {test::await(std::move(task)), {}, {}};
+        }
     } catch (const NetworkFailure &e) {
         return {{}, friendlyError(e), e};
     } catch (const std::exception &e) {
@@ -43,6 +48,37 @@ QString text(const Json &json)
 {
     return QString::fromStdString(json.dump());
 }
+
+// Takes a body slowly, 512 KiB every 10 ms: full while it holds 64 KiB it has not dealt with yet.
+class SlowSink final : public DownloadSink {
+public:
+    SlowSink()
+    {
+        connect(&_worker, &QTimer::timeout, this, [this] {
+            const qsizetype taken = std::min<qsizetype>(waiting.size(), 512 << 10);
+            got += waiting.first(taken);
+            waiting.remove(0, taken);
+            if (!full())
+                emit drained();
+        });
+        _worker.start(10);
+    }
+    void start(qint64 size) override { announced.append(size); }
+    void write(QByteArray bytes) override
+    {
+        waiting += bytes;
+        mostWaiting = std::max(mostWaiting, waiting.size());
+    }
+    bool full() const override { return waiting.size() >= 64 * 1024; }
+
+    QList<qint64> announced;
+    QByteArray waiting;
+    QByteArray got;
+    qsizetype mostWaiting = 0;
+
+private:
+    QTimer _worker;
+};
 
 // Long enough never to cut off a healthy loopback exchange, even under sanitizers.
 constexpr TimeLimits relaxed{10s, 10s, 10s};
@@ -64,6 +100,7 @@ private slots:
     void upload();
     void uploadCancelled();
     void download();
+    void downloadIntoSink();
 };
 
 void ApiClientTest::envelope_data()
@@ -142,13 +179,14 @@ void ApiClientTest::failedStatus()
     api.setOnUnauthorized([&] { ++unauthorized; });
 
     for (const Outcome &got :
-         {outcome(api.post(QStringLiteral("/api/x"))), outcome(api.downloadFile("/api/y"))}) {
+         {outcome(api.post(QStringLiteral("/api/x"))), outcome(api.downloadFile("/api/y")),
+          outcome(api.uploadFile("/api/files", "x", "x.bin"))}) {
         QCOMPARE(got.error, error);
         QVERIFY(got.failure);
         QCOMPARE(got.failure->kind(), NetworkFailure::Kind::BadResponse);
         QCOMPARE(got.failure->status(), status);
     }
-    QCOMPARE(unauthorized, status == 401 ? 2 : 0);
+    QCOMPARE(unauthorized, status == 401 ? 3 : 0);
 }
 
 void ApiClientTest::transportFailure_data()
@@ -169,6 +207,19 @@ void ApiClientTest::transportFailure_data()
     QTest::newRow("connect time-out")
         << Peer::NeverAccepts << Request::Get << TimeLimits{300ms, 10s, 10s} << Kind::ConnectTimeout
         << QStringLiteral("连接服务器超时，请检查网络后重试");
+    // Uploads travel on a connection of their own; it fails the same ways.
+    QTest::newRow("upload refused") << Peer::ClosedPort << Request::Upload << relaxed
+                                    << Kind::ConnectionFailed
+                                    << QStringLiteral("无法连接服务器，请检查网络或服务器地址");
+    QTest::newRow("upload to an untrusted certificate")
+        << Peer::UntrustedTls << Request::Upload << relaxed << Kind::BadCertificate
+        << QStringLiteral("服务器证书无效，无法建立安全连接");
+    QTest::newRow("upload connect time-out")
+        << Peer::NeverAccepts << Request::Upload << TimeLimits{300ms, 10s, 10s} << Kind::ConnectTimeout
+        << QStringLiteral("连接服务器超时，请检查网络后重试");
+    QTest::newRow("upload receive time-out")
+        << Peer::NeverAnswers << Request::Upload << TimeLimits{10s, 10s, 300ms} << Kind::ReceiveTimeout
+        << slowServer;
     QTest::newRow("send time-out") << Peer::NeverReads << Request::Upload << TimeLimits{10s, 300ms, 10s}
                                    << Kind::SendTimeout << QStringLiteral("上传超时，请检查网络后重试");
     QTest::newRow("receive time-out") << Peer::NeverAnswers << Request::Get << TimeLimits{10s, 10s, 300ms}
@@ -333,6 +384,37 @@ void ApiClientTest::download()
 
     server.answer.body.clear();
     QVERIFY(test::await(api.downloadFile("/api/files/2")).isEmpty());
+}
+
+void ApiClientTest::downloadIntoSink()
+{
+    FakeHttpServer server;
+    QByteArray body(12 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < body.size(); ++i)
+        body[i] = char(i * 13);
+    server.answer = {200, "application/octet-stream", body};
+    ApiClient api(server.url(), relaxed);
+    int unauthorized = 0;
+    api.setOnUnauthorized([&] { ++unauthorized; });
+
+    SlowSink sink;
+    test::await(api.downloadFile("/api/files/1", &sink));
+    sink.got += sink.waiting;
+    QCOMPARE(sink.announced, QList<qint64>{body.size()});
+    QVERIFY(sink.got == body);
+    // Reading paused while the sink was full: it only ever held what the transport had
+    // already read ahead, never a large part of the body.
+    QVERIFY2(sink.mostWaiting <= (4 << 20), qPrintable(QString::number(sink.mostWaiting)));
+
+    // The body of a failed response never reaches the sink.
+    server.answer = {401, "application/json", R"({"code":401,"message":"no"})"};
+    SlowSink refused;
+    const Outcome got = outcome(api.downloadFile("/api/files/1", &refused));
+    QCOMPARE(got.failure->kind(), NetworkFailure::Kind::BadResponse);
+    QCOMPARE(got.failure->status(), 401);
+    QCOMPARE(unauthorized, 1);
+    QVERIFY(refused.announced.isEmpty());
+    QVERIFY(refused.got.isEmpty() && refused.waiting.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(ApiClientTest)

@@ -1,0 +1,207 @@
+#include "network/streamed_upload.h"
+
+namespace parlo {
+
+namespace {
+
+// Enough queued on the socket to keep the line busy while the next piece is made.
+constexpr qint64 queuedLimit = qint64(4) << 20;
+
+QByteArray hostHeader(const QUrl &url, int defaultPort)
+{
+    QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port(defaultPort) != defaultPort)
+        host += ':' + QByteArray::number(url.port());
+    return host;
+}
+
+} // namespace
+
+StreamedUpload::StreamedUpload(Request request, TimeLimits limits, Progress onSendProgress,
+                               QPointer<CancelToken> cancelToken)
+    : _request(std::move(request)), _limits(limits), _onSendProgress(std::move(onSendProgress)),
+      _cancelToken(std::move(cancelToken))
+{
+    _bodySize = _request.prefix.size() + _request.source->size() + _request.suffix.size();
+    _timer.setSingleShot(true);
+    connect(&_timer, &QTimer::timeout, this, &StreamedUpload::_expire);
+    connect(&_pending, &QFutureWatcher<QByteArray>::finished, this, [this] {
+        _pulling = false;
+        if (_write(_pending.future()))
+            _pump();
+    });
+    const bool tls = _request.url.scheme() == QLatin1String("https");
+    connect(&_socket, tls ? &QSslSocket::encrypted : &QSslSocket::connected, this,
+            &StreamedUpload::_connected);
+    connect(&_socket, &QSslSocket::bytesWritten, this, &StreamedUpload::_bytesWritten);
+    connect(&_socket, &QSslSocket::readyRead, this, &StreamedUpload::_read);
+    connect(&_socket, &QSslSocket::errorOccurred, this, &StreamedUpload::_socketError);
+}
+
+void StreamedUpload::start()
+{
+    if (_cancelToken) {
+        connect(_cancelToken, &CancelToken::cancelled, this,
+                [this] { _fail(NetworkFailure::Kind::Cancelled); });
+        if (_cancelToken->isCancelled()) {
+            _fail(NetworkFailure::Kind::Cancelled);
+            return;
+        }
+    }
+    _timer.start(_limits.connect);
+    const QUrl &url = _request.url;
+    if (url.scheme() == QLatin1String("https"))
+        _socket.connectToHostEncrypted(url.host(), quint16(url.port(443)));
+    else
+        _socket.connectToHost(url.host(), quint16(url.port(80)));
+}
+
+void StreamedUpload::_connected()
+{
+    const QUrl &url = _request.url;
+    const bool tls = url.scheme() == QLatin1String("https");
+    QByteArray head =
+        "POST " + url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    head += " HTTP/1.1\r\nHost: " + hostHeader(url, tls ? 443 : 80) + "\r\n";
+    for (const auto &[name, value] : _request.headers)
+        head += name + ": " + value + "\r\n";
+    head += "Content-Length: " + QByteArray::number(_bodySize) + "\r\nConnection: close\r\n\r\n";
+    _headSize = head.size();
+    _socket.write(head + _request.prefix);
+    _enter(Phase::Sending);
+    _pump();
+}
+
+void StreamedUpload::_pump()
+{
+    while (!_finished && !_pulling && !_sourceDone && _socket.bytesToWrite() < queuedLimit) {
+        const QFuture<QByteArray> piece = _request.source->next();
+        if (!piece.isFinished()) {
+            _pulling = true;
+            _pending.setFuture(piece);
+            return;
+        }
+        if (!_write(piece))
+            return;
+    }
+}
+
+// False when the upload cannot go on.
+bool StreamedUpload::_write(const QFuture<QByteArray> &piece)
+{
+    if (_finished)
+        return false;
+    QByteArray bytes;
+    try {
+        bytes = piece.result();
+    } catch (...) {
+        _fail(NetworkFailure::Kind::Other);
+        return false;
+    }
+    if (bytes.isEmpty()) {
+        _sourceDone = true;
+        _socket.write(_request.suffix);
+    } else {
+        _socket.write(bytes);
+    }
+    return true;
+}
+
+void StreamedUpload::_bytesWritten(qint64 count)
+{
+    if (_phase != Phase::Sending)
+        return;
+    _sent += count;
+    const qint64 sent = std::clamp<qint64>(_sent - _headSize, 0, _bodySize);
+    if (_onSendProgress && sent > 0)
+        _onSendProgress(sent, _bodySize);
+    if (_finished)
+        return;
+    if (_sourceDone && _socket.bytesToWrite() == 0)
+        _enter(Phase::Receiving);
+    else
+        _enter(Phase::Sending); // progress restarts the limit
+    _pump();
+}
+
+void StreamedUpload::_read()
+{
+    // A server may answer before it has read everything, refusing the upload.
+    if (_response.feed(_socket.readAll()) != HttpResponseReader::State::Reading) {
+        _finish();
+        return;
+    }
+    if (_phase == Phase::Receiving)
+        _enter(Phase::Receiving);
+}
+
+void StreamedUpload::_socketError(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::RemoteHostClosedError:
+        _read();
+        if (_response.close() == HttpResponseReader::State::Done)
+            _finish();
+        else
+            _fail(NetworkFailure::Kind::Other);
+        return;
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::NetworkError:
+    case QAbstractSocket::ProxyConnectionRefusedError:
+    case QAbstractSocket::ProxyNotFoundError:
+        _fail(NetworkFailure::Kind::ConnectionFailed);
+        return;
+    case QAbstractSocket::SslHandshakeFailedError:
+        _fail(NetworkFailure::Kind::BadCertificate);
+        return;
+    default:
+        _fail(NetworkFailure::Kind::Other);
+    }
+}
+
+void StreamedUpload::_enter(Phase phase)
+{
+    _phase = phase;
+    _timer.start(phase == Phase::Sending ? _limits.send : _limits.receive);
+}
+
+void StreamedUpload::_expire()
+{
+    switch (_phase) {
+    case Phase::Connecting:
+        _fail(NetworkFailure::Kind::ConnectTimeout);
+        break;
+    case Phase::Sending:
+        _fail(NetworkFailure::Kind::SendTimeout);
+        break;
+    case Phase::Receiving:
+        _fail(NetworkFailure::Kind::ReceiveTimeout);
+        break;
+    }
+}
+
+void StreamedUpload::_fail(NetworkFailure::Kind kind)
+{
+    if (_finished)
+        return;
+    _failure = NetworkFailure(kind);
+    _finish();
+}
+
+void StreamedUpload::_finish()
+{
+    if (_finished)
+        return;
+    if (!_failure && _response.state() != HttpResponseReader::State::Done)
+        _failure = NetworkFailure(NetworkFailure::Kind::Other);
+    _finished = true;
+    _timer.stop();
+    _socket.disconnect(this);
+    _socket.abort();
+    emit finished();
+}
+
+} // namespace parlo

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "network/download_sink.h"
+#include "network/upload_source.h"
+
+#include <QCoro/QCoroTask>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QList>
+#include <memory>
+
+namespace parlo {
+
+// A file sealed under its file key while it is uploaded: the same bytes as one sealed
+// box (nonce | ciphertext | tag), made a piece at a time on a worker thread, so no
+// encrypted copy of the whole file is ever held.
+class SealingSource final : public UploadSource {
+public:
+    SealingSource(QByteArray plaintext, QByteArray fileKey);
+
+    qint64 size() const override;
+    QFuture<QByteArray> next() override;
+
+    struct State;
+
+private:
+    QByteArray _buffer(qsizetype size);
+
+    std::shared_ptr<State> _state;
+    qsizetype _offset = 0;
+    bool _started = false;
+    bool _done = false;
+};
+
+// A downloaded sealed box opened while it arrives, on a worker thread. The plaintext only
+// leaves through `finish`, once the whole box has verified.
+class OpeningSink final : public DownloadSink {
+    Q_OBJECT
+public:
+    explicit OpeningSink(QByteArray fileKey, QObject *parent = nullptr);
+
+    void start(qint64 size) override;
+    void write(QByteArray bytes) override;
+    bool full() const override;
+
+    // After the last write: the plaintext, or a raised CryptoAuthenticationError.
+    QCoro::Task<QByteArray> finish();
+
+    struct State;
+
+private:
+    void _launch();
+
+    std::shared_ptr<State> _state;
+    QList<QByteArray> _pending;
+    qsizetype _pendingSize = 0;
+    QFuture<void> _job;
+    QFutureWatcher<void> _watcher;
+    bool _busy = false;
+};
+
+} // namespace parlo
