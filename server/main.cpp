@@ -11,8 +11,8 @@
 // SIGINT and SIGTERM stop it cleanly; exit code 1 when it cannot start.
 
 #include "parlo_server.h"
+#include "platform/signal_watcher.h"
 #include "server_options.h"
-#include "signal_watcher.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -26,6 +26,7 @@ int main(int argc, char *argv[])
 
     try {
         parlo::SignalWatcher signalWatcher;
+        QObject::connect(&signalWatcher, &parlo::SignalWatcher::stopRequested, &app, &QCoreApplication::quit);
         parlo::ParloServer server(options.dataDir);
         const QStringList invites = server.inviteCodes().prepareOperatorCodes(options.inviteCodes);
         const quint16 port = server.listen(options.address, options.port);

@@ -10,7 +10,7 @@ Message Message::fromJson(const nlohmann::json &record)
     Message m;
     m.id = r.requiredInteger("id");
     m.senderId = r.requiredInteger("senderId");
-    r.requiredInteger("receiverId"); // checked, not kept
+    m.receiverId = r.requiredInteger("receiverId");
     m.type = r.requiredText("type");
     m.content = r.requiredText("content");
     m.metadata = r.text("metadata");

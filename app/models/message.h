@@ -10,6 +10,7 @@ namespace parlo {
 struct Message {
     qint64 id = 0;
     qint64 senderId = 0;
+    qint64 receiverId = 0;
     QString type; // "text", "image" or "file"
     // A text message's encrypted text; a file's name, in plain, for "image" and "file".
     QString content;

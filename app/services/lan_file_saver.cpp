@@ -2,12 +2,9 @@
 
 #include "models/friend.h"
 #include "models/record_reader.h"
+#include "services/file_saving.h"
 #include "services/saved_file_names.h"
 
-#include <QCoro/QCoroFuture>
-#include <QDir>
-#include <QTemporaryFile>
-#include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
 
 namespace parlo {
@@ -18,32 +15,6 @@ class LanFileRefused : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// Written whole to a temporary file beside the target, then renamed, which never
-// replaces a file: no partial file and no lost one. Empty on failure.
-QString writeUnique(const QString &folder, const QString &name, const QByteArray &bytes)
-{
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return {};
-    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".parlo-XXXXXX.part")));
-    if (!temporary.open() || temporary.write(bytes) != bytes.size() || !temporary.flush())
-        return {};
-    temporary.close();
-    // Another writer may take the free name between the check and the rename.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QString target = uniquePath(QDir(folder).filePath(name));
-        if (temporary.rename(target)) {
-            temporary.setAutoRemove(false);
-            return target;
-        }
-    }
-    return {};
-}
-
-QFuture<QString> startWrite(QString folder, QString name, QByteArray bytes)
-{
-    return QtConcurrent::run(writeUnique, std::move(folder), std::move(name), std::move(bytes));
-}
 
 QCoro::Task<> requireFriend(ApiClient *api, qint64 senderId, QString senderPub)
 {
@@ -96,9 +67,8 @@ QCoro::Task<QString> LanFileSaver::_save(ApiClient *api, FileCipher cipher, Fold
     if (!name)
         throw LanFileRefused("unusable file name");
 
-    QString written = co_await startWrite(folders.chosen, *name, plain);
-    if (written.isEmpty())
-        written = co_await startWrite(folders.fallback, *name, plain);
+    QStringList targets{folders.chosen, folders.fallback};
+    const QString written = co_await writeUniqueFileAsync(std::move(targets), *name, plain);
     if (written.isEmpty())
         throw LanFileRefused("no folder takes the file");
     co_return written;

@@ -232,6 +232,8 @@ private slots:
 
         await(fay.state.logout());
         QTRY_VERIFY(presence.contains(qMakePair(faySession.userId, false)));
+        // Only what follows the sign-out: Gus's first presence batch may already say "online".
+        presence.clear();
         fay.state.onAuthenticated(await(fay.state.authService().login(QStringLiteral("fay"), password)));
         QTRY_VERIFY(presence.contains(qMakePair(faySession.userId, true)));
 

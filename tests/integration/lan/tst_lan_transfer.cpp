@@ -3,6 +3,7 @@
 #include "services/lan_file_saver.h"
 #include "services/lan_service.h"
 #include "signed_in_client.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,12 +35,6 @@ QByteArray line(const nlohmann::ordered_json &header)
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // One transfer's worth: the sealed file and its header, as the sending chat view builds them.

@@ -6,6 +6,7 @@
 #include "loopback_lan.h"
 #include "server_process.h"
 #include "signed_in_client.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,12 +22,6 @@ using namespace parlo::test;
 namespace {
 
 const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(64, 'a');
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 const Conversation *conversationWith(const AppState &state, qint64 peerId)
 {

@@ -150,7 +150,8 @@ private slots:
     // Against a refused port, each loss schedules one reconnection with the next delay.
     void reconnectsWithGrowingDelays()
     {
-        const double scale = 0.01;
+        // The shortest delay (120 ms) must outlast a refused attempt on a busy machine.
+        const double scale = 0.04;
         RealtimeLink link(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(refusingPort())), scale);
         const RealtimeIdentity identity{"t0k", std::nullopt, std::nullopt};
         QSignalSpy due(&link, &RealtimeLink::reconnectDue);

@@ -4,6 +4,7 @@
 #include "platform/storage_error.h"
 #include "services/session_store.h"
 #include "services/settings_store.h"
+#include "test_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <nlohmann/json.hpp>
 
 using namespace parlo;
+using parlo::test::readFile;
+using parlo::test::writeFile;
 
 namespace {
 
@@ -27,19 +30,6 @@ QString preferencesPath(const QString &folder)
 QString keyPath(const QString &folder)
 {
     return QDir(folder).filePath(QStringLiteral("secret.key"));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 QStringList storedKeys(const QString &folder)

@@ -1,6 +1,5 @@
-#include "signal_watcher.h"
+#include "platform/signal_watcher.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <stdexcept>
@@ -23,7 +22,7 @@ SignalWatcher::SignalWatcher(QObject *parent) : QObject(parent)
         _notifier->setEnabled(false);
         char byte = 0;
         [[maybe_unused]] const auto n = ::read(signalPipe[1], &byte, 1);
-        QCoreApplication::quit();
+        emit stopRequested();
     });
     struct sigaction action = {};
     action.sa_handler = &SignalWatcher::_onSignal;

@@ -1,0 +1,293 @@
+// Friends, conversations and messages: what the app's home screen and chat view do,
+// one request sequence per command.
+
+#include "chat_peer.h"
+#include "commands.h"
+#include "models/roster.h"
+#include "platform/folders.h"
+#include "records.h"
+#include "services/file_saving.h"
+#include "services/file_sending.h"
+#include "state/app_state.h"
+#include "utils/errors.h"
+
+#include <QCoro/QCoroTimer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <limits>
+
+namespace parlo::cli {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString deviceOption = QStringLiteral("--device");
+
+// Ascending by id, as a chat shows them; the server gives the newest first.
+QCoro::Task<QList<Message>> history(const AppState *state, ChatPeer peer, int limit)
+{
+    QList<Message> page =
+        co_await messagingOf(*state).getHistory(peer.userId, peer.deviceId, state->deviceId(), limit);
+    std::sort(page.begin(), page.end(), [](const Message &a, const Message &b) { return a.id < b.id; });
+    co_return page;
+}
+
+// What a message says: a text opened with the chat's key, a file's name, nothing once recalled.
+QCoro::Task<std::optional<QString>> shownText(const AppState *state, Message message, QString peerKey)
+{
+    if (message.isRecalled())
+        co_return std::nullopt;
+    if (message.type != QLatin1String("text"))
+        co_return message.content;
+    try {
+        co_return co_await messagingOf(*state).decryptText(std::move(message), std::move(peerKey));
+    } catch (const std::exception &) {
+        co_return QStringLiteral("[解密失败]");
+    }
+}
+
+QCoro::Task<ChatPeer> chatPeer(const CommandContext &context)
+{
+    QString peer = context.arguments.positional.at(0);
+    std::optional<QString> deviceId = context.arguments.value(deviceOption);
+    return resolvePeer(context.state, std::move(peer), std::move(deviceId));
+}
+
+QCoro::Task<> friends(CommandContext context)
+{
+    const QList<Friend> all = co_await messagingOf(*context.state).getFriends();
+    for (const Friend &friend_ : all)
+        context.out->print(friendRecord(friend_));
+}
+
+QCoro::Task<> addFriend(CommandContext context)
+{
+    const QString username = context.arguments.positional.at(0).trimmed();
+    if (username.toLower() == signedInSession(*context.state).username.toLower())
+        throw ApiException(QStringLiteral("不能添加自己为好友"));
+    const Friend added = co_await messagingOf(*context.state).addFriend(username);
+    context.out->print(friendRecord(added));
+}
+
+QCoro::Task<> removeFriend(CommandContext context)
+{
+    const Friend found = co_await findFriend(context.state, context.arguments.positional.at(0));
+    co_await context.state->removeFriend(found.id);
+}
+
+QCoro::Task<> conversations(CommandContext context)
+{
+    const AppState *state = context.state;
+    QList<Conversation> all = co_await messagingOf(*state).getConversations(state->deviceId());
+    const QList<Friend> friends = co_await messagingOf(*state).getFriends();
+    syncPresence(all, friends);
+    for (const Conversation &conversation : all)
+        context.out->print(conversationRecord(conversation));
+}
+
+QCoro::Task<> showHistory(CommandContext context)
+{
+    const ChatPeer peer = co_await chatPeer(context);
+    const qint64 limit = context.arguments.number(QStringLiteral("--limit")).value_or(100);
+    const QList<Message> messages =
+        co_await history(context.state, peer, int(std::min<qint64>(limit, std::numeric_limits<int>::max())));
+    for (const Message &message : messages) {
+        const std::optional<QString> text = co_await shownText(context.state, message, peer.publicKey);
+        context.out->print(messageRecord(message, text));
+    }
+}
+
+QCoro::Task<> sendText(CommandContext context)
+{
+    const QString text = context.arguments.positional.at(1).trimmed();
+    const ChatPeer peer = co_await chatPeer(context);
+    const AppState &state = *context.state;
+    const Message sent = co_await messagingOf(state).sendText(
+        peer.userId, text, peer.publicKey, state.deviceId(), peer.deviceId, context.arguments.flag("--burn"));
+    context.out->print(messageRecord(sent, text));
+}
+
+QByteArray readWholeFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isFile() && info.size() > maxFileBytes)
+        throw ApiException(fileTooLargeText());
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+        throw ApiException(QStringLiteral("无法读取文件“%1”").arg(path));
+    QByteArray bytes = file.readAll();
+    if (bytes.size() != info.size())
+        throw ApiException(QStringLiteral("无法读取文件“%1”").arg(path));
+    return bytes;
+}
+
+// Waits up to `seconds` for the LAN service to confirm a peer of `userId`.
+QCoro::Task<> awaitLanPeer(const AppState *state, qint64 userId, double seconds)
+{
+    const QDeadlineTimer deadline(qint64(seconds * 1000));
+    while (!deadline.hasExpired()) {
+        if (!state->lan() || state->lan()->peerFor(userId))
+            co_return;
+        co_await QCoro::sleepFor(100ms);
+    }
+}
+
+QCoro::Task<> sendFile(CommandContext context)
+{
+    const ChatPeer peer = co_await chatPeer(context);
+    const QString path = context.arguments.positional.at(1);
+    QByteArray bytes = readWholeFile(path);
+    const AppState *state = context.state;
+    // The account's own announcements are never taken: own devices always go through the server.
+    const std::optional<double> lanWait = context.arguments.seconds(QStringLiteral("--lan"));
+    if (lanWait && peer.userId != signedInSession(*state).userId)
+        co_await awaitLanPeer(state, peer.userId, *lanWait);
+    const FileSender sender(messagingOf(*state), filesOf(*state), state->lan(), signedInSession(*state),
+                            state->deviceId());
+    const QString name = QFileInfo(path).fileName();
+    FileRecipient recipient{peer.userId, peer.publicKey, peer.deviceId};
+    const Message sent = co_await sender.send(std::move(bytes), name, std::move(recipient));
+    context.out->print(messageRecord(sent, name));
+}
+
+QCoro::Task<> saveFile(CommandContext context)
+{
+    const ChatPeer peer = co_await chatPeer(context);
+    const qint64 id = context.arguments.number(1);
+    const QList<Message> messages = co_await history(context.state, peer, 100);
+    const auto found =
+        std::find_if(messages.cbegin(), messages.cend(), [&](const Message &m) { return m.id == id; });
+    if (found == messages.cend())
+        throw ApiException(QStringLiteral("找不到对应的内容"));
+    const AppState &state = *context.state;
+    SaveFolders folders{state.fileDir(), state.imageDir(), platform::downloadFolder(),
+                        platform::documentsFolder()};
+    if (const std::optional<QString> dir = context.arguments.value(QStringLiteral("--dir")))
+        folders.fileDir = folders.imageDir = QDir(*dir).absolutePath();
+    const QString path = co_await saveMessageFile(filesOf(state), *found, peer.publicKey, std::move(folders));
+    context.out->print(pathRecord(QStringLiteral("path"), path));
+}
+
+QCoro::Task<> recall(CommandContext context)
+{
+    co_await messagingOf(*context.state).recall(context.arguments.number(0));
+}
+
+QCoro::Task<> burn(CommandContext context)
+{
+    co_await messagingOf(*context.state).burn(context.arguments.number(0));
+}
+
+const OptionSyntax deviceSyntax{deviceOption, QStringLiteral("ID"),
+                                QStringLiteral("with PEER \"me\": the other device of the account")};
+
+} // namespace
+
+QList<Command> chatCommands()
+{
+    const QString peerHelp = QStringLiteral(
+        "PEER is a friend's user name or numeric user id, or \"me\" with --device for a chat with another "
+        "device of the own account (see `devices`).");
+    return {
+        {"friends",
+         {{}, {}},
+         "List friends.",
+         "Prints one {\"id\",\"username\",\"nickname\",\"online\",\"idPub\"} per friend.",
+         true,
+         false,
+         &friends},
+        {"add-friend",
+         {{{"USERNAME", ValueKind::NonBlank}}, {}},
+         "Add a friend by user name.",
+         "Prints the new friend's record, as `friends` does.",
+         true,
+         false,
+         &addFriend},
+        {"remove-friend",
+         {{"FRIEND"}, {}},
+         "Remove a friend.",
+         "FRIEND is a friend's user name or numeric user id.",
+         true,
+         false,
+         &removeFriend},
+        {"conversations",
+         {{}, {}},
+         "List conversations, latest first.",
+         "Prints one {\"peerId\",\"peerUsername\",\"displayName\",\"lastMessageType\",\"lastMessageTime\","
+         "\"online\",\"deviceId\",\"deviceName\"} per conversation; deviceId is set for a conversation with "
+         "another device of the own account.",
+         true,
+         false,
+         &conversations},
+        {"history",
+         {{"PEER"},
+          {deviceSyntax,
+           {"--limit", "N", "at most N of the newest messages (default and most: 100)",
+            ValueKind::PositiveNumber}}},
+         "Show a chat's messages, oldest first.",
+         "Prints one "
+         "{\"id\",\"senderId\",\"receiverId\",\"type\",\"text\",\"status\",\"burnAfter\",\"createdAt\","
+         "\"senderDeviceId\",\"metadata\"} per message in ascending id. text: a text message decrypted "
+         "(\"[解密失败]\" when it does not open), the file name of a picture or file, null once recalled; "
+         "metadata: the file message's metadata text or null. " +
+             peerHelp,
+         true,
+         false,
+         &showHistory},
+        {"send",
+         {{"PEER", {"TEXT", ValueKind::NonBlank}}, {deviceSyntax, {"--burn", {}, "burn after reading"}}},
+         "Send an end-to-end encrypted text.",
+         "TEXT is sent without surrounding white space. Prints the stored message, as `history` does. " +
+             peerHelp,
+         true,
+         false,
+         &sendText},
+        {"send-file",
+         {{"PEER", "PATH"},
+          {deviceSyntax,
+           {"--lan", "SECONDS",
+            "run the LAN service and wait up to SECONDS for the receiver's computer on the local network; "
+            "send straight to it when found, else through the server",
+            ValueKind::Seconds}}},
+         "Send a file or picture (at most 200 MiB), encrypted end to end.",
+         "Files named .png, .jpg, .jpeg, .gif, .webp or .bmp go as pictures. Prints the stored message, as "
+         "`history` does. " +
+             peerHelp,
+         true,
+         false,
+         &sendFile},
+        {"save",
+         {{"PEER", {"MESSAGE_ID", ValueKind::PositiveNumber}},
+          {deviceSyntax, {"--dir", "DIR", "save into DIR instead of the usual folder"}}},
+         "Download, decrypt and save the file of a message.",
+         "Saves under a free name (\"name(1).ext\" when the name is taken) into the folder the app would "
+         "use: "
+         "the chosen save folder, else the download folder, else the documents folder. The message must be "
+         "among the chat's newest 100. A file that came over the local network was saved when it arrived. "
+         "Prints {\"path\"}. " +
+             peerHelp,
+         true,
+         false,
+         &saveFile},
+        {"recall",
+         {{{"MESSAGE_ID", ValueKind::PositiveNumber}}, {}},
+         "Recall a message you sent.",
+         "The message stays in the chat as recalled.",
+         true,
+         false,
+         &recall},
+        {"burn",
+         {{{"MESSAGE_ID", ValueKind::PositiveNumber}}, {}},
+         "Destroy a burn-after-reading message you received.",
+         "The message is gone from the chat for both sides.",
+         true,
+         false,
+         &burn},
+    };
+}
+
+} // namespace parlo::cli

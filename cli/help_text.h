@@ -1,0 +1,14 @@
+#pragma once
+
+#include "commands.h"
+
+#include <QString>
+
+namespace parlo::cli {
+
+// `parlo-cli --help`: the global options and every command.
+QString programHelp();
+// `parlo-cli COMMAND --help`.
+QString commandHelp(const Command &command);
+
+} // namespace parlo::cli
