@@ -90,7 +90,7 @@ double median(std::vector<double> values)
 Figure compare(const char *name, qint64 idleKib, const std::function<void()> &ours,
                const std::function<void()> &reference)
 {
-    constexpr int rounds = 3;
+    constexpr int rounds = 5;
     std::vector<double> oursTimes;
     std::vector<double> referenceTimes;
     double peakMib = 0;
