@@ -21,12 +21,11 @@ QByteArray hostHeader(const QUrl &url, int defaultPort)
 
 StreamedUpload::StreamedUpload(Request request, TimeLimits limits, Progress onSendProgress,
                                QPointer<CancelToken> cancelToken)
-    : _request(std::move(request)), _limits(limits), _onSendProgress(std::move(onSendProgress)),
-      _cancelToken(std::move(cancelToken))
+    : _request(std::move(request)), _onSendProgress(std::move(onSendProgress)),
+      _cancelToken(std::move(cancelToken)), _clock(limits)
 {
     _bodySize = _request.prefix.size() + _request.source->size() + _request.suffix.size();
-    _timer.setSingleShot(true);
-    connect(&_timer, &QTimer::timeout, this, &StreamedUpload::_expire);
+    connect(&_clock, &PhaseClock::expired, this, &StreamedUpload::_fail);
     connect(&_pending, &QFutureWatcher<QByteArray>::finished, this, [this] {
         _pulling = false;
         if (_write(_pending.future()))
@@ -50,7 +49,7 @@ void StreamedUpload::start()
             return;
         }
     }
-    _timer.start(_limits.connect);
+    _clock.start();
     const QUrl &url = _request.url;
     if (url.scheme() == QLatin1String("https"))
         _socket.connectToHostEncrypted(url.host(), quint16(url.port(443)));
@@ -70,7 +69,7 @@ void StreamedUpload::_connected()
     head += "Content-Length: " + QByteArray::number(_bodySize) + "\r\nConnection: close\r\n\r\n";
     _headSize = head.size();
     _socket.write(head + _request.prefix);
-    _enter(Phase::Sending);
+    _clock.enter(Phase::Sending);
     _pump();
 }
 
@@ -111,7 +110,7 @@ bool StreamedUpload::_write(const QFuture<QByteArray> &piece)
 
 void StreamedUpload::_bytesWritten(qint64 count)
 {
-    if (_phase != Phase::Sending)
+    if (_clock.phase() != Phase::Sending)
         return;
     _sent += count;
     const qint64 sent = std::clamp<qint64>(_sent - _headSize, 0, _bodySize);
@@ -120,9 +119,9 @@ void StreamedUpload::_bytesWritten(qint64 count)
     if (_finished)
         return;
     if (_sourceDone && _socket.bytesToWrite() == 0)
-        _enter(Phase::Receiving);
+        _clock.enter(Phase::Receiving);
     else
-        _enter(Phase::Sending); // progress restarts the limit
+        _clock.enter(Phase::Sending); // progress restarts the limit
     _pump();
 }
 
@@ -133,8 +132,8 @@ void StreamedUpload::_read()
         _finish();
         return;
     }
-    if (_phase == Phase::Receiving)
-        _enter(Phase::Receiving);
+    if (_clock.phase() == Phase::Receiving)
+        _clock.enter(Phase::Receiving);
 }
 
 void StreamedUpload::_socketError(QAbstractSocket::SocketError error)
@@ -162,27 +161,6 @@ void StreamedUpload::_socketError(QAbstractSocket::SocketError error)
     }
 }
 
-void StreamedUpload::_enter(Phase phase)
-{
-    _phase = phase;
-    _timer.start(phase == Phase::Sending ? _limits.send : _limits.receive);
-}
-
-void StreamedUpload::_expire()
-{
-    switch (_phase) {
-    case Phase::Connecting:
-        _fail(NetworkFailure::Kind::ConnectTimeout);
-        break;
-    case Phase::Sending:
-        _fail(NetworkFailure::Kind::SendTimeout);
-        break;
-    case Phase::Receiving:
-        _fail(NetworkFailure::Kind::ReceiveTimeout);
-        break;
-    }
-}
-
 void StreamedUpload::_fail(NetworkFailure::Kind kind)
 {
     if (_finished)
@@ -198,7 +176,7 @@ void StreamedUpload::_finish()
     if (!_failure && _response.state() != HttpResponseReader::State::Done)
         _failure = NetworkFailure(NetworkFailure::Kind::Other);
     _finished = true;
-    _timer.stop();
+    _clock.stop();
     _socket.disconnect(this);
     _socket.abort();
     emit finished();

@@ -2,7 +2,7 @@
 
 #include "network/cancel_token.h"
 #include "network/http_response_reader.h"
-#include "network/transfer_watch.h"
+#include "network/phase_clock.h"
 #include "network/upload_source.h"
 
 #include <QFutureWatcher>
@@ -10,7 +10,6 @@
 #include <QPair>
 #include <QPointer>
 #include <QSslSocket>
-#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -48,7 +47,7 @@ signals:
     void finished();
 
 private:
-    enum class Phase { Connecting, Sending, Receiving };
+    using Phase = PhaseClock::Phase;
 
     void _connected();
     void _pump();
@@ -56,20 +55,16 @@ private:
     void _bytesWritten(qint64 count);
     void _read();
     void _socketError(QAbstractSocket::SocketError error);
-    void _enter(Phase phase);
-    void _expire();
     void _fail(NetworkFailure::Kind kind);
     void _finish();
 
     Request _request;
-    TimeLimits _limits;
     Progress _onSendProgress;
     QPointer<CancelToken> _cancelToken;
     QSslSocket _socket;
-    QTimer _timer;
+    PhaseClock _clock;
     QFutureWatcher<QByteArray> _pending;
     HttpResponseReader _response;
-    Phase _phase = Phase::Connecting;
     qint64 _headSize = 0;
     qint64 _bodySize = 0;
     qint64 _sent = 0; // of everything, the request head too

@@ -5,57 +5,40 @@
 namespace parlo {
 
 TransferWatch::TransferWatch(QNetworkReply *reply, TimeLimits limits, bool sendsBody)
-    : QObject(reply), _reply(reply), _limits(limits), _sendsBody(sendsBody)
+    : QObject(reply), _reply(reply), _sendsBody(sendsBody), _clock(limits)
 {
-    _timer.setSingleShot(true);
-    connect(&_timer, &QTimer::timeout, this, &TransferWatch::_expire);
+    connect(&_clock, &PhaseClock::expired, this, &TransferWatch::_expire);
 
     // The transport reports the request as sent once it is queued on the
     // socket: over TLS that is after the handshake, so the connection stands;
     // over plain HTTP it may be earlier, and the connect limit then ends there.
     connect(reply, &QNetworkReply::requestSent, this, &TransferWatch::_connected);
     connect(reply, &QNetworkReply::uploadProgress, this, &TransferWatch::_sent);
-    const auto receiving = [this] { _enter(Phase::Receiving); };
+    const auto receiving = [this] { _clock.enter(Phase::Receiving); };
     connect(reply, &QNetworkReply::metaDataChanged, this, receiving);
     connect(reply, &QNetworkReply::readyRead, this, receiving);
-    connect(reply, &QNetworkReply::finished, &_timer, &QTimer::stop);
+    connect(reply, &QNetworkReply::finished, &_clock, &PhaseClock::stop);
 
-    _timer.start(_limits.connect);
+    _clock.start();
 }
 
 void TransferWatch::_connected()
 {
-    if (_phase == Phase::Connecting)
-        _enter(_sendsBody ? Phase::Sending : Phase::Receiving);
+    if (_clock.phase() == Phase::Connecting)
+        _clock.enter(_sendsBody ? Phase::Sending : Phase::Receiving);
 }
 
 // Bytes only leave once the connection stands; the last of them ends sending.
 void TransferWatch::_sent(qint64 sent, qint64 total)
 {
-    if (sent <= 0 || _phase == Phase::Receiving)
+    if (sent <= 0 || _clock.phase() == Phase::Receiving)
         return;
-    _enter(sent < total ? Phase::Sending : Phase::Receiving);
+    _clock.enter(sent < total ? Phase::Sending : Phase::Receiving);
 }
 
-void TransferWatch::_enter(Phase phase)
+void TransferWatch::_expire(NetworkFailure::Kind kind)
 {
-    _phase = phase;
-    _timer.start(phase == Phase::Sending ? _limits.send : _limits.receive);
-}
-
-void TransferWatch::_expire()
-{
-    switch (_phase) {
-    case Phase::Connecting:
-        _expired = NetworkFailure::Kind::ConnectTimeout;
-        break;
-    case Phase::Sending:
-        _expired = NetworkFailure::Kind::SendTimeout;
-        break;
-    case Phase::Receiving:
-        _expired = NetworkFailure::Kind::ReceiveTimeout;
-        break;
-    }
+    _expired = kind;
     _reply->abort();
 }
 
