@@ -141,6 +141,13 @@ nlohmann::json ApiClient::_extractData(nlohmann::json body)
     return body;
 }
 
+nlohmann::json ApiClient::_dataOf(const QByteArray &contentType, const QByteArray &bytes)
+{
+    nlohmann::json body = decodeBody(contentType, bytes);
+    checkEnvelope(body);
+    return _extractData(std::move(body));
+}
+
 QNetworkRequest ApiClient::_request(const QString &path, const QVariantMap &query) const
 {
     QString base = _baseUrl.toString(QUrl::StripTrailingSlash | QUrl::RemoveQuery | QUrl::RemoveFragment);
@@ -224,9 +231,7 @@ QCoro::Task<nlohmann::json> ApiClient::uploadFile(QString path, std::unique_ptr<
             _unauthorized();
         throw NetworkFailure(NetworkFailure::Kind::BadResponse, response.status());
     }
-    nlohmann::json body = decodeBody(response.contentType(), response.body());
-    checkEnvelope(body);
-    co_return _extractData(std::move(body));
+    co_return _dataOf(response.contentType(), response.body());
 }
 
 QCoro::Task<QByteArray> ApiClient::downloadFile(QString path, Progress onReceiveProgress)
@@ -255,9 +260,7 @@ QCoro::Task<nlohmann::json> ApiClient::_json(QNetworkReply *reply, bool sendsBod
 {
     const Response response =
         co_await _transfer(reply, sendsBody, std::move(onSendProgress), {}, std::move(cancelToken));
-    nlohmann::json body = decodeBody(response.contentType, response.body);
-    checkEnvelope(body);
-    co_return _extractData(std::move(body));
+    co_return _dataOf(response.contentType, response.body);
 }
 
 QCoro::Task<ApiClient::Response> ApiClient::_transfer(QNetworkReply *reply, bool sendsBody,

@@ -55,6 +55,9 @@ public:
     static nlohmann::json _extractData(nlohmann::json body);
 
 private:
+    // A successful response's envelope checked and its data taken out.
+    static nlohmann::json _dataOf(const QByteArray &contentType, const QByteArray &bytes);
+
     struct Response {
         QByteArray contentType;
         QByteArray body;
