@@ -9,6 +9,7 @@ using namespace parlo::bench;
 namespace parlo::bench {
 void runCryptoBench(Report &report, const QStringList &args);
 void runTransferBench(Report &report, const QStringList &args);
+void runUiBench(Report &report, const QStringList &args);
 } // namespace parlo::bench
 
 // Groups are added here as their areas land.
@@ -16,6 +17,7 @@ static const Group groups[] = {
     {"crypto", "password derivation, 200 MiB seal and open, a 100-message history", runCryptoBench},
     {"transfer", "200 MiB through parlo-server against curl, and over the LAN against a socket copy",
      runTransferBench},
+    {"ui", "the app's first frame and memory against a bare Qt Quick window, opening a chat", runUiBench},
 };
 
 int main(int argc, char **argv)

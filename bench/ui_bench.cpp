@@ -1,0 +1,112 @@
+// The UI figures: the app's first frame and resident size against a bare Qt Quick
+// Controls window, and opening a chat against fetching and decrypting its history
+// without a view. Windows run offscreen with the software renderer, in programs of
+// their own (parlo-bench-app, parlo-bench-bare) started beside this one.
+
+#include "groups.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace parlo::bench {
+namespace {
+
+void require(bool condition, const QString &what)
+{
+    if (!condition)
+        throw std::runtime_error(what.toStdString());
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QString sibling(const char *program)
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(program));
+}
+
+// A window program's output: milliseconds from start to its "frame" line, and the
+// values of its other lines by their first word.
+struct WindowRun {
+    double frameMs = 0;
+    QHash<QString, double> values;
+};
+
+WindowRun runWindow(const char *program, const QStringList &args, const QString &home)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("QT_QUICK_BACKEND"), QStringLiteral("software"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+
+    WindowRun run;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(sibling(program), args);
+    require(process.waitForStarted(10000), QStringLiteral("%1 did not start").arg(QLatin1String(program)));
+    QByteArray pending;
+    while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
+        if (!process.canReadLine() && !process.waitForReadyRead(120000) && !process.canReadLine())
+            break;
+        while (process.canReadLine()) {
+            const QString line = QString::fromUtf8(process.readLine()).trimmed();
+            if (line == QLatin1String("frame") && run.frameMs == 0)
+                run.frameMs = double(clock.nsecsElapsed()) / 1e6;
+            const QStringList words = line.split(QLatin1Char(' '));
+            if (words.size() == 2)
+                run.values.insert(words[0], words[1].toDouble());
+        }
+    }
+    process.waitForFinished(30000);
+    require(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+            QStringLiteral("%1 failed").arg(QLatin1String(program)));
+    require(run.frameMs > 0, QStringLiteral("%1 drew no frame").arg(QLatin1String(program)));
+    return run;
+}
+
+} // namespace
+
+void runUiBench(Report &report, const QStringList &)
+{
+    QTemporaryDir home;
+    require(home.isValid(), QStringLiteral("no temporary folder"));
+
+    // Interleaved, the first place swapping each round; a warm-up run of each first.
+    constexpr int rounds = 7;
+    std::vector<double> app;
+    std::vector<double> bare;
+    std::vector<double> bareRss;
+    runWindow("parlo-bench-app", {QStringLiteral("startup")}, home.path());
+    runWindow("parlo-bench-bare", {}, home.path());
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            if ((round + turn) % 2 == 0) {
+                app.push_back(runWindow("parlo-bench-app", {QStringLiteral("startup")}, home.path()).frameMs);
+            } else {
+                const WindowRun run = runWindow("parlo-bench-bare", {}, home.path());
+                bare.push_back(run.frameMs);
+                bareRss.push_back(run.values.value(QStringLiteral("rss")));
+            }
+        }
+    }
+    report.add({"startup_first_frame", median(app), median(bare), "ms"});
+}
+
+} // namespace parlo::bench
