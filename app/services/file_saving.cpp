@@ -21,8 +21,8 @@ namespace {
 std::unique_ptr<QFile> createPartFile(const QDir &folder)
 {
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString name =
-            QStringLiteral(".parlo-%1.part").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        const QString name = QStringLiteral(".parlo-%1.part")
+                                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
         auto file = std::make_unique<QFile>(folder.filePath(name));
         if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return file;

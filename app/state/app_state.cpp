@@ -43,8 +43,8 @@ AppState::AppState(StorageLocation storage, AppStateOptions options, QObject *pa
     : QObject(parent), _settings(storage), _api(std::move(options.serverBaseUrl)),
       _authService(_api, _crypto, SessionStore(storage)),
       _realtime(webSocketBase(_api.baseUrl()), options.reconnectScale),
-      _profile(_api, [this] { return _ownId(); }),
-      _lanEndpoint(std::move(options.lan)), _realtimeEnabled(options.realtime)
+      _profile(_api, [this] { return _ownId(); }), _lanEndpoint(std::move(options.lan)),
+      _realtimeEnabled(options.realtime)
 {
     _api.setOnUnauthorized([this] { _handleUnauthorized(); });
     connect(&_realtime, &RealtimeLink::conversationChanged, this, &AppState::_onConversationChanged);

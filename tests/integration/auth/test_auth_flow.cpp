@@ -129,7 +129,8 @@ private slots:
         const QString damaged = QStringLiteral("账号数据损坏，无法登录");
         QTest::newRow("wrapped key does not open")
             << crypto::randomBytes(16) << QString::fromLatin1(crypto::randomBytes(60).toBase64()) << damaged;
-        QTest::newRow("wrapped key not Base64") << crypto::randomBytes(16) << QStringLiteral("***") << damaged;
+        QTest::newRow("wrapped key not Base64")
+            << crypto::randomBytes(16) << QStringLiteral("***") << damaged;
         QTest::newRow("salt shorter than libargon2 takes")
             << crypto::randomBytes(4) << QString::fromLatin1(crypto::randomBytes(60).toBase64())
             << QStringLiteral("该账号的密码盐短于 8 字节，本客户端无法登录");
@@ -274,9 +275,11 @@ private slots:
         QCOMPARE(first.state.avatarOf(firstSession.userId), firstAvatar);
 
         // The request leaves with the first account's token; the second signs in before it returns.
-        QCoro::Task<> pending = operation == "load"     ? first.state.loadProfile()
-                                : operation == "upload" ? first.state.uploadAvatar(png + "new", "n.png")
-                                                        : first.state.updateProfile("N", "renamed" + operation);
+        QCoro::Task<> pending = operation == "load" ? first.state.loadProfile()
+                                : operation == "upload"
+                                    ? first.state.uploadAvatar(png + "new", "n.png")
+                                    : first.state.updateProfile("N", "renamed" + operation);
+        first.state.api().setToken(secondSession.token); // as sign-in does
         first.state.onAuthenticated(secondSession);
         await(std::move(pending));
 

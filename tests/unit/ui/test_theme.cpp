@@ -228,7 +228,8 @@ private slots:
         if (daemon.isEmpty())
             QSKIP("dbus-daemon is not installed (scripts/setup installs it)");
         QProcess bus;
-        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address")});
         QVERIFY(bus.waitForReadyRead(5000));
         const QByteArray address = bus.readLine().trimmed();
         const auto stopBus = qScopeGuard([&bus] {
