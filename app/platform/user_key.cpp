@@ -46,7 +46,7 @@ QCoro::Task<QByteArray> UserKey::get()
     }
     // Neither a new key nor the file's may stand in for one the keychain may hold:
     // the secrets sealed under it would not open and be cleared.
-    if (read.answer == Keychain::Answer::Unreachable && QFile::exists(_path(keychainMark)))
+    if (keychain && read.answer == Keychain::Answer::Unreachable && QFile::exists(_path(keychainMark)))
         throw KeychainUnavailable();
     if (const auto stored = _readFile()) {
         _key = *stored;

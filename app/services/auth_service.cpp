@@ -15,7 +15,7 @@ constexpr qsizetype saltSize = 16;
 constexpr qsizetype publicKeySize = 32;
 
 // What the server keeps for the account does not decode or open: damaged, or
-// written by a faulty client. The password was right (the server accepted it).
+// written by a faulty client.
 const QString damagedAccountText = QStringLiteral("账号数据损坏，无法登录");
 
 QByteArray accountBytes(const QString &base64, qsizetype size = -1)
