@@ -264,6 +264,8 @@ QByteArray openAesGcm(const QByteArray &sealedBox, const QByteArray &key)
     return plaintext;
 }
 
+static_assert(argon2MinSaltSize == ARGON2_MIN_SALT_LENGTH);
+
 QByteArray argon2id(const Argon2idParams &params)
 {
     QByteArray tag(params.tagLength, Qt::Uninitialized);

@@ -69,6 +69,9 @@ struct Argon2idParams {
     }
 };
 
+// libargon2 refuses shorter salts, although Argon2id itself allows them.
+inline constexpr qsizetype argon2MinSaltSize = 8;
+
 // Runs the lanes on threads of its own and releases its working memory on every path.
 QByteArray argon2id(const Argon2idParams &params);
 

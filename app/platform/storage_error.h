@@ -11,4 +11,11 @@ public:
     explicit StorageError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
+// The key of the stored secrets is in the system keychain, which does not answer
+// now (locked, busy or slow). The secrets are intact and open once it answers.
+class KeychainUnavailable : public StorageError {
+public:
+    KeychainUnavailable() : StorageError(QStringLiteral("系统钥匙串没有响应，请解锁后重试")) {}
+};
+
 } // namespace parlo

@@ -1,14 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
 namespace parlo {
+
+class Keychain;
 
 // Where the preferences and the key that protects their secrets live.
 struct StorageLocation {
     QString folder;
     // Off in tests, so they never touch the user's keychain.
     bool systemKeychain = true;
+    // The keychain asked when `systemKeychain` is on; none means the system's.
+    std::shared_ptr<Keychain> keychain = nullptr;
 
     static StorageLocation userDefault();
 };

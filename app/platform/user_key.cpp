@@ -1,91 +1,73 @@
 #include "platform/user_key.h"
 
+#include "platform/keychain.h"
 #include "platform/storage_error.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <chrono>
 #include <openssl/rand.h>
-#include <qt6keychain/keychain.h>
 
 namespace parlo {
 
 namespace {
 
 constexpr qsizetype keySize = 32;
-// The keychain is a convenience: when it does not answer quickly, the key file is used.
-constexpr std::chrono::seconds keychainLimit{2};
-const QString keychainService = QStringLiteral("Parlo");
-const QString keychainEntry = QStringLiteral("preferences-key");
-
-// Runs a keychain job; nothing when it did not finish in time. The job deletes
-// itself when it finishes, also after a time-out.
-QCoro::Task<std::optional<QKeychain::Error>> run(QKeychain::Job *job)
-{
-    job->setKey(keychainEntry);
-    job->start();
-    const auto finished = co_await qCoro(job, &QKeychain::Job::finished, keychainLimit);
-    if (!finished)
-        co_return std::nullopt;
-    co_return (*finished)->error();
-}
+const QString keyFile = QStringLiteral("secret.key");
+// Says that the key may live in the keychain, so that a silent keychain is
+// never taken for an empty one.
+const QString keychainMark = QStringLiteral("secret.key.in-keychain");
 
 } // namespace
 
 UserKey::UserKey(StorageLocation location) : _location(std::move(location)) {}
 
-QString UserKey::filePath() const
+QString UserKey::_path(const QString &name) const
 {
-    return QDir(_location.folder).filePath(QStringLiteral("secret.key"));
+    return QDir(_location.folder).filePath(name);
 }
 
 QCoro::Task<QByteArray> UserKey::get()
 {
     if (!_key.isEmpty())
         co_return _key;
-    const Keychain keychain = _location.systemKeychain ? co_await _readKeychain() : Keychain::Unavailable;
-    if (keychain == Keychain::Holds)
+    std::shared_ptr<Keychain> keychain;
+    if (_location.systemKeychain)
+        keychain = _location.keychain ? _location.keychain : Keychain::system();
+    Keychain::Read read;
+    if (keychain)
+        read = co_await keychain->read();
+    if (read.answer == Keychain::Answer::Holds) {
+        if (read.key.size() != keySize)
+            throw StorageError(QStringLiteral("本地密钥已损坏"));
+        _markKeychain(); // for keys kept there before the mark existed
+        _key = read.key;
         co_return _key;
+    }
+    // Neither a new key nor the file's may stand in for one the keychain may hold:
+    // the secrets sealed under it would not open and be cleared.
+    if (keychain && read.answer == Keychain::Answer::Unreachable && QFile::exists(_path(keychainMark)))
+        throw KeychainUnavailable();
     if (const auto stored = _readFile()) {
         _key = *stored;
         co_return _key;
     }
+
     QByteArray key(keySize, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), int(keySize)) != 1)
         throw StorageError(QStringLiteral("无法生成随机数"));
-    if (keychain == Keychain::Unavailable || !co_await _writeKeychain(key))
+    bool inKeychain = false;
+    if (read.answer == Keychain::Answer::Empty && _markKeychain())
+        inKeychain = co_await keychain->write(key);
+    if (!inKeychain)
         _writeFile(key);
     _key = key;
     co_return _key;
 }
 
-QCoro::Task<UserKey::Keychain> UserKey::_readKeychain()
-{
-    auto *job = new QKeychain::ReadPasswordJob(keychainService);
-    const auto error = co_await run(job);
-    if (error == QKeychain::EntryNotFound)
-        co_return Keychain::Empty;
-    if (error != QKeychain::NoError)
-        co_return Keychain::Unavailable;
-    const QByteArray key = job->binaryData();
-    if (key.size() != keySize)
-        throw StorageError(QStringLiteral("本地密钥已损坏"));
-    _key = key;
-    co_return Keychain::Holds;
-}
-
-QCoro::Task<bool> UserKey::_writeKeychain(QByteArray key)
-{
-    auto *job = new QKeychain::WritePasswordJob(keychainService);
-    job->setBinaryData(key);
-    co_return co_await run(job) == QKeychain::NoError;
-}
-
 std::optional<QByteArray> UserKey::_readFile() const
 {
-    QFile file(filePath());
+    QFile file(_path(keyFile));
     if (!file.exists())
         return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
@@ -98,12 +80,18 @@ std::optional<QByteArray> UserKey::_readFile() const
 
 void UserKey::_writeFile(const QByteArray &key) const
 {
-    QSaveFile file(filePath());
+    QSaveFile file(_path(keyFile));
     const bool written = QDir().mkpath(_location.folder) && file.open(QIODevice::WriteOnly) &&
                          file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
                          file.write(key) == key.size() && file.commit();
     if (!written)
         throw StorageError(QStringLiteral("无法保存本地密钥"));
+}
+
+bool UserKey::_markKeychain() const
+{
+    QFile mark(_path(keychainMark));
+    return mark.exists() || (QDir().mkpath(_location.folder) && mark.open(QIODevice::WriteOnly));
 }
 
 } // namespace parlo

@@ -10,7 +10,8 @@ namespace parlo {
 
 // The random per-user key under which secrets are sealed where the system has
 // no per-user protection of its own: kept in the system keychain when it
-// answers, otherwise in an owner-only file. Made on first use.
+// answers, otherwise in an owner-only file. Made on first use, and only then:
+// while a keychain that may hold it is silent, get() raises KeychainUnavailable.
 class UserKey {
 public:
     explicit UserKey(StorageLocation location);
@@ -18,13 +19,11 @@ public:
     QCoro::Task<QByteArray> get();
 
 private:
-    QString filePath() const;
-    enum class Keychain { Unavailable, Empty, Holds };
-
-    QCoro::Task<Keychain> _readKeychain();
-    QCoro::Task<bool> _writeKeychain(QByteArray key);
+    QString _path(const QString &name) const;
     std::optional<QByteArray> _readFile() const;
     void _writeFile(const QByteArray &key) const;
+    // False when the mark cannot be written; the key then goes to the file.
+    bool _markKeychain() const;
 
     StorageLocation _location;
     QByteArray _key;

@@ -1,15 +1,33 @@
 #include "services/auth_service.h"
 
+#include "crypto/crypto_errors.h"
 #include "crypto/crypto_service.h"
 #include "crypto/primitives.h"
 #include "network/api_client.h"
 #include "services/result_fields.h"
+#include "utils/errors.h"
 
 namespace parlo {
 
 namespace {
 
 constexpr qsizetype saltSize = 16;
+constexpr qsizetype publicKeySize = 32;
+
+// What the server keeps for the account does not decode or open: damaged, or
+// written by a faulty client.
+const QString damagedAccountText = QStringLiteral("账号数据损坏，无法登录");
+
+QByteArray accountBytes(const QString &base64, qsizetype size = -1)
+{
+    try {
+        QByteArray bytes = decodeBase64(base64);
+        if (size < 0 || bytes.size() == size)
+            return bytes;
+    } catch (const CryptoFormatError &) {
+    }
+    throw ApiException(damagedAccountText);
+}
 
 // The request bodies: every member is a string, in the order given.
 nlohmann::ordered_json members(std::initializer_list<std::pair<const char *, QString>> fields)
@@ -56,7 +74,9 @@ QCoro::Task<SessionData> AuthService::login(QString username, QString password)
     QVariantMap query;
     query.insert(QStringLiteral("username"), username);
     const nlohmann::json saltText = co_await _api.get(QStringLiteral("/api/auth/salt"), std::move(query));
-    const QByteArray salt = decodeBase64(requireString(saltText));
+    const QByteArray salt = accountBytes(requireString(saltText));
+    if (salt.size() < crypto::argon2MinSaltSize)
+        throw ApiException(QStringLiteral("该账号的密码盐短于 8 字节，本客户端无法登录"));
     QByteArray masterKey = co_await _crypto.deriveMasterKey(password, salt);
     const crypto::WipeGuard wipeMasterKey(masterKey);
     const QString authHash = co_await _crypto.computeAuthHash(masterKey);
@@ -68,9 +88,13 @@ QCoro::Task<SessionData> AuthService::login(QString username, QString password)
     session.userId = requireInteger(result, "userId");
     const QString idPub = requireString(result, "idPub");
     const QString encPriv = requireString(result, "encPriv");
-    session.keyPair.privateKey = co_await _crypto.decryptPrivateKey(masterKey, encPriv);
+    try {
+        session.keyPair.privateKey = co_await _crypto.decryptPrivateKey(masterKey, encPriv);
+    } catch (const CryptoError &) {
+        throw ApiException(damagedAccountText);
+    }
     session.username = requireString(result, "username");
-    session.keyPair.publicKey = decodeBase64(idPub);
+    session.keyPair.publicKey = accountBytes(idPub, publicKeySize);
     co_return co_await _keep(std::move(session));
 }
 

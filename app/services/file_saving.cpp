@@ -7,29 +7,46 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
-#include <QTemporaryFile>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QtConcurrent/QtConcurrentRun>
+#include <memory>
 
 namespace parlo {
 
 namespace {
 
+// Made the way any program makes a file, so that the saved copy gets the
+// permissions of the user's umask (a QTemporaryFile is owner-only).
+std::unique_ptr<QFile> createPartFile(const QDir &folder)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const QString name = QStringLiteral(".parlo-%1.part")
+                                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
+        auto file = std::make_unique<QFile>(folder.filePath(name));
+        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return file;
+    }
+    return nullptr;
+}
+
 QString writeInto(const QString &folder, const QString &name, const QByteArray &bytes)
 {
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return {};
-    QTemporaryFile temporary(QDir(folder).filePath(QStringLiteral(".parlo-XXXXXX.part")));
-    if (!temporary.open() || temporary.write(bytes) != bytes.size() || !temporary.flush())
+    const QDir dir(folder);
+    const std::unique_ptr<QFile> part = createPartFile(dir);
+    if (!part)
         return {};
-    temporary.close();
+    const bool written = part->write(bytes) == bytes.size() && part->flush();
+    part->close();
     // Another writer may take the free name between the check and the rename.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const QString target = uniquePath(QDir(folder).filePath(name));
-        if (temporary.rename(target)) {
-            temporary.setAutoRemove(false);
+    for (int attempt = 0; written && attempt < 3; ++attempt) {
+        const QString target = uniquePath(dir.filePath(name));
+        if (part->rename(target))
             return target;
-        }
     }
+    part->remove();
     return {};
 }
 

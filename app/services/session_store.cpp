@@ -41,6 +41,9 @@ QCoro::Task<std::optional<SessionData>> SessionStore::load()
 {
     try {
         co_return co_await _read();
+    } catch (const KeychainUnavailable &) {
+        // Intact, only out of reach for now: signed out for this run, kept for the next.
+        co_return std::nullopt;
     } catch (...) {
         // Damaged: cleared below (a handler cannot wait).
     }

@@ -23,7 +23,8 @@ class SessionStore {
 public:
     explicit SessionStore(StorageLocation location = StorageLocation::userDefault());
 
-    // Never fails: a damaged session is cleared and reported as none.
+    // Never fails: a damaged session is cleared and reported as none; one whose
+    // key is in a keychain that does not answer now is kept and reported as none.
     QCoro::Task<std::optional<SessionData>> load();
     QCoro::Task<> save(SessionData session);
     QCoro::Task<> clear();

@@ -42,8 +42,9 @@ QCoro::Task<> startQuietly(QPointer<LanService> lan)
 AppState::AppState(StorageLocation storage, AppStateOptions options, QObject *parent)
     : QObject(parent), _settings(storage), _api(std::move(options.serverBaseUrl)),
       _authService(_api, _crypto, SessionStore(storage)),
-      _realtime(webSocketBase(_api.baseUrl()), options.reconnectScale), _profile(_api),
-      _lanEndpoint(std::move(options.lan)), _realtimeEnabled(options.realtime)
+      _realtime(webSocketBase(_api.baseUrl()), options.reconnectScale),
+      _profile(_api, [this] { return _ownId(); }), _lanEndpoint(std::move(options.lan)),
+      _realtimeEnabled(options.realtime)
 {
     _api.setOnUnauthorized([this] { _handleUnauthorized(); });
     connect(&_realtime, &RealtimeLink::conversationChanged, this, &AppState::_onConversationChanged);
@@ -236,25 +237,27 @@ QCoro::Task<> AppState::_signOutExpired()
 
 QCoro::Task<> AppState::loadProfile()
 {
-    co_await _profile.load(_ownId());
+    co_await _profile.load();
 }
 
 QCoro::Task<> AppState::updateProfile(QString nickname, std::optional<QString> username)
 {
+    const std::optional<qint64> requester = _ownId();
     const std::optional<QString> stored = co_await _profile.update(std::move(nickname), std::move(username));
-    if (_session && stored && *stored != _session->username) {
+    // The name is that of the account that asked, not of one signed in meanwhile.
+    if (_session && _session->userId == requester && stored && *stored != _session->username) {
         SessionData renamed = *_session;
         renamed.username = *stored;
         _session = renamed;
         co_await _authService.saveSession(std::move(renamed));
     }
     emit changed();
-    co_await _profile.loadOwnAvatar(_ownId());
+    co_await _profile.loadOwnAvatar();
 }
 
 QCoro::Task<> AppState::uploadAvatar(QByteArray bytes, QString filename)
 {
-    co_await _profile.uploadAvatar(std::move(bytes), std::move(filename), _ownId());
+    co_await _profile.uploadAvatar(std::move(bytes), std::move(filename));
 }
 
 QCoro::Task<> AppState::fetchAvatar(qint64 userId)

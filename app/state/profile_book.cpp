@@ -14,7 +14,10 @@ QString avatarPath(qint64 userId)
 
 } // namespace
 
-ProfileBook::ProfileBook(ApiClient &api, QObject *parent) : QObject(parent), _api(api) {}
+ProfileBook::ProfileBook(ApiClient &api, OwnId ownId, QObject *parent)
+    : QObject(parent), _api(api), _ownId(std::move(ownId))
+{
+}
 
 std::optional<QByteArray> ProfileBook::avatarOf(qint64 userId) const
 {
@@ -30,13 +33,13 @@ void ProfileBook::_setFields(const nlohmann::json &result)
     _avatar = optionalString(result, "avatar");
 }
 
-QCoro::Task<> ProfileBook::load(std::optional<qint64> ownId)
+QCoro::Task<> ProfileBook::load()
 {
     try {
         const nlohmann::json result = co_await _api.get(QStringLiteral("/api/users/me"));
         _setFields(result);
         emit changed();
-        co_await loadOwnAvatar(ownId);
+        co_await loadOwnAvatar();
     } catch (...) {
         // Background work: the previous fields stay.
     }
@@ -52,15 +55,15 @@ QCoro::Task<std::optional<QString>> ProfileBook::update(QString nickname, std::o
     co_return optionalString(result, "username");
 }
 
-QCoro::Task<> ProfileBook::uploadAvatar(QByteArray bytes, QString filename, std::optional<qint64> ownId)
+QCoro::Task<> ProfileBook::uploadAvatar(QByteArray bytes, QString filename)
 {
     const nlohmann::json result = co_await _api.uploadFile(QStringLiteral("/api/users/me/avatar"),
                                                            std::move(bytes), std::move(filename));
     _avatar = optionalString(result, "avatar");
-    if (ownId)
+    if (const std::optional<qint64> ownId = _ownId())
         _avatarCache.remove(*ownId);
     emit changed();
-    co_await loadOwnAvatar(ownId);
+    co_await loadOwnAvatar();
 }
 
 QCoro::Task<bool> ProfileBook::_download(qint64 userId)
@@ -98,8 +101,9 @@ QCoro::Task<> ProfileBook::prefetch(QList<qint64> userIds)
         emit changed();
 }
 
-QCoro::Task<> ProfileBook::loadOwnAvatar(std::optional<qint64> ownId)
+QCoro::Task<> ProfileBook::loadOwnAvatar()
 {
+    const std::optional<qint64> ownId = _ownId();
     if (ownId && _avatar)
         co_await fetchAvatar(*ownId);
 }

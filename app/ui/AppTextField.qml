@@ -1,23 +1,43 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Parlo
 
 // A filled input: no border at rest, a thin primary border with focus and a
 // red one while `error` is set. `placeholderText` is the hint.
-TextField {
+T.TextField {
     id: field
 
     property bool error: false
 
+    implicitWidth: implicitBackgroundWidth + leftInset + rightInset
+    implicitHeight: Math.max(contentHeight, hint.implicitHeight) + topPadding + bottomPadding
     Layout.fillWidth: true
     padding: Theme.styles.fieldPadding
+    verticalAlignment: TextInput.AlignVCenter
     font: Theme.styles.fieldLabel
     color: Theme.scheme.onSurface
     placeholderTextColor: Theme.colors.textSecondary
     selectionColor: Theme.colors.accent
     selectedTextColor: Theme.colors.onAccent
+    // The first family of the chain that has it draws a round bullet; a CJK font's is a speck.
     passwordCharacter: "•"
+
+    Text {
+        id: hint
+        // Clear of the caret, which stands at the very start of an empty field.
+        x: field.leftPadding + 3
+        y: field.topPadding
+        width: field.width - x - field.rightPadding
+        height: field.height - y - field.bottomPadding
+        text: field.placeholderText
+        textFormat: Text.PlainText
+        font: field.font
+        color: field.placeholderTextColor
+        verticalAlignment: field.verticalAlignment
+        elide: Text.ElideRight
+        visible: !field.length && !field.preeditText
+    }
 
     background: Rectangle {
         implicitWidth: 240

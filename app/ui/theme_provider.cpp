@@ -2,7 +2,11 @@
 
 #include "platform/system_theme.h"
 
+#include <type_traits>
+
 namespace parlo {
+
+static_assert(!std::is_default_constructible_v<ThemeProvider>, "the engine would skip create()");
 
 ThemeProvider::ThemeProvider(bool systemDark, QObject *parent) : QObject(parent), _systemDark(systemDark)
 {

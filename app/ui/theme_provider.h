@@ -32,7 +32,9 @@ public:
 
     static constexpr int fadeMs = 200;
 
-    explicit ThemeProvider(bool systemDark = false, QObject *parent = nullptr);
+    // No default for `systemDark`: the QML engine builds a default-constructible
+    // singleton itself and never calls create(), which watches the system.
+    explicit ThemeProvider(bool systemDark, QObject *parent = nullptr);
     static ThemeProvider *create(QQmlEngine *, QJSEngine *);
 
     Mode mode() const { return _mode; }

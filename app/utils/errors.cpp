@@ -1,5 +1,7 @@
 #include "utils/errors.h"
 
+#include "crypto/crypto_errors.h"
+
 #include <optional>
 
 namespace parlo {
@@ -112,6 +114,9 @@ QString friendlyError(const std::exception &error)
         return api->message();
     if (const auto *network = dynamic_cast<const NetworkFailure *>(&error))
         return networkText(*network);
+    // Their messages are English and for developers.
+    if (dynamic_cast<const CryptoError *>(&error))
+        return QStringLiteral("加密数据无效或已损坏");
     // C++ exceptions carry no type prefix, so the message is used as it is.
     const QString text = QString::fromUtf8(error.what());
     if (text.trimmed().isEmpty() || text.size() > 120)

@@ -1,4 +1,6 @@
 #include "coro_test.h"
+#include "crypto/primitives.h"
+#include "fake_http_server.h"
 #include "platform/host.h"
 #include "server_process.h"
 #include "state/app_state.h"
@@ -20,7 +22,7 @@ const QString password = QStringLiteral(" pass word"); // a leading blank is par
 QStringList inviteCodes()
 {
     QStringList codes;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 20; ++i)
         codes << QStringLiteral("invite-%1").arg(i);
     return codes;
 }
@@ -60,6 +62,25 @@ class TestAuthFlow : public QObject {
 
     int apiRequestsLogged() const { return int(server.log().count("/api/")); }
 
+    // An account made by another client, stored as that client chose; the
+    // authentication hash is right whenever libargon2 can derive it.
+    void registerAsAnotherClient(Client &client, const QString &name, const QByteArray &salt,
+                                 const QString &encPriv)
+    {
+        QString authHash = QStringLiteral("unknown");
+        if (salt.size() >= crypto::argon2MinSaltSize)
+            authHash = await(client.state.crypto().computeAuthHash(
+                await(client.state.crypto().deriveMasterKey(password, salt))));
+        nlohmann::ordered_json body = nlohmann::ordered_json::object();
+        body["username"] = name.toStdString();
+        body["salt"] = salt.toBase64().toStdString();
+        body["authHash"] = authHash.toStdString();
+        body["idPub"] = crypto::randomBytes(32).toBase64().toStdString();
+        body["encPriv"] = encPriv.toStdString();
+        body["inviteCode"] = QStringLiteral("invite-%1").arg(invitesUsed++).toStdString();
+        await(postJson(&client.state.api(), QStringLiteral("/api/auth/register"), body));
+    }
+
 private slots:
     void initTestCase() { QVERIFY2(server.start(), qPrintable(server.error())); }
 
@@ -97,6 +118,45 @@ private slots:
         QCOMPARE(restarted.state.api().token(), signedIn.token);
         QTest::qWait(200);
         QCOMPARE(apiRequestsLogged(), before);
+    }
+
+    // Sign-in explains unusable account data in the user's language and keeps nothing.
+    void unusableAccountDataFailsInChinese_data()
+    {
+        QTest::addColumn<QByteArray>("salt");
+        QTest::addColumn<QString>("encPriv");
+        QTest::addColumn<QString>("message");
+        const QString damaged = QStringLiteral("账号数据损坏，无法登录");
+        QTest::newRow("wrapped key does not open")
+            << crypto::randomBytes(16) << QString::fromLatin1(crypto::randomBytes(60).toBase64()) << damaged;
+        QTest::newRow("wrapped key not Base64")
+            << crypto::randomBytes(16) << QStringLiteral("***") << damaged;
+        QTest::newRow("salt shorter than libargon2 takes")
+            << crypto::randomBytes(4) << QString::fromLatin1(crypto::randomBytes(60).toBase64())
+            << QStringLiteral("该账号的密码盐短于 8 字节，本客户端无法登录");
+    }
+    void unusableAccountDataFailsInChinese()
+    {
+        QFETCH(QByteArray, salt);
+        QFETCH(QString, encPriv);
+        QFETCH(QString, message);
+        Client client(server.baseUrl());
+        const QString name = QStringLiteral("odd%1").arg(invitesUsed);
+        registerAsAnotherClient(client, name, salt, encPriv);
+        QCOMPARE(awaitError(client.state.authService().login(name, password)), message);
+        QVERIFY(!client.state.api().token());
+        QVERIFY(!await(SessionStore(StorageLocation{client.dir.path(), false}).load()));
+    }
+
+    // Only a faulty server can send a salt that is not Base64.
+    void saltNotBase64FailsInChinese()
+    {
+        FakeHttpServer fake;
+        fake.answer.body = R"({"code":0,"message":null,"data":"not Base64!"})";
+        Client client(fake.url());
+        QCOMPARE(awaitError(client.state.authService().login(QStringLiteral("kim"), password)),
+                 QStringLiteral("账号数据损坏，无法登录"));
+        QCOMPARE(fake.received.size(), 1);
     }
 
     // Two requests rejected together end in one sign-out that says why.
@@ -190,6 +250,42 @@ private slots:
         await(restarted.state.loadProfile());
         QVERIFY(restarted.state.profile().avatar());
         QCOMPARE(restarted.state.avatarOf(session.userId), png);
+    }
+
+    // What a profile request does once it returns is for the account signed in by
+    // then: another one may have signed in while it was under way.
+    void profileRequestsServeTheAccountSignedInMeanwhile_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("load") << "load";
+        QTest::newRow("upload avatar") << "upload";
+        QTest::newRow("update") << "update";
+    }
+    void profileRequestsServeTheAccountSignedInMeanwhile()
+    {
+        QFETCH(QString, operation);
+        const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8);
+        const QByteArray firstAvatar = png + "first", secondAvatar = png + "second";
+        Client first(server.baseUrl());
+        Client second(server.baseUrl());
+        const SessionData firstSession = signUp(first, QStringLiteral("p%1").arg(invitesUsed));
+        const SessionData secondSession = signUp(second, QStringLiteral("q%1").arg(invitesUsed));
+        await(first.state.uploadAvatar(firstAvatar, QStringLiteral("a.png")));
+        await(second.state.uploadAvatar(secondAvatar, QStringLiteral("b.png")));
+        QCOMPARE(first.state.avatarOf(firstSession.userId), firstAvatar);
+
+        // The request leaves with the first account's token; the second signs in before it returns.
+        QCoro::Task<> pending = operation == "load" ? first.state.loadProfile()
+                                : operation == "upload"
+                                    ? first.state.uploadAvatar(png + "new", "n.png")
+                                    : first.state.updateProfile("N", "renamed" + operation);
+        first.state.api().setToken(secondSession.token); // as sign-in does
+        first.state.onAuthenticated(secondSession);
+        await(std::move(pending));
+
+        QCOMPARE(first.state.session()->username, secondSession.username);
+        QCOMPARE(first.state.avatarOf(secondSession.userId), secondAvatar);
+        QCOMPARE(first.state.avatarOf(firstSession.userId), firstAvatar);
     }
 
     // Each connected installation of the account is a device; the asking one is left out.

@@ -1,9 +1,11 @@
+#include "services/file_saving.h"
 #include "services/saved_file_names.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace parlo;
 
@@ -91,6 +93,30 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
         QCOMPARE(parlo::uniquePath(dir.filePath("n.txt")), dir.filePath("n.txt.1000"));
+    }
+
+    // A saved file is as readable as any file the user makes, not owner-only.
+    void savedFileFollowsTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("022") << 022 << 0644;
+        QTest::newRow("002") << 002 << 0664;
+        QTest::newRow("077") << 077 << 0600;
+    }
+    void savedFileFollowsTheUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        const mode_t previous = ::umask(mode_t(mask));
+        const QString written = writeUniqueFile({dir.path()}, QStringLiteral("a.txt"), "bytes");
+        ::umask(previous);
+        QCOMPARE(written, dir.filePath("a.txt"));
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(written).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0777), expected);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
     }
 };
 

@@ -1,6 +1,7 @@
 #include "test_paths.h"
 #include "ui/toast_queue.h"
 
+#include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -172,6 +173,43 @@ private slots:
         // The corner is rounded off; the middle is the picture.
         QCOMPARE(frame.pixel(0, 0), QRgb(0xFFFFFFFF));
         QVERIFY(frame.pixel(24, 24) != QRgb(0xFFFFFFFF));
+    }
+
+    // In a focused empty field the caret stands before the hint, not on its first character.
+    void textFieldHintClearsTheCaret()
+    {
+        auto window = _show("AppTextField { objectName: \"field\"; width: 240; placeholderText: \"密码\" }");
+        QVERIFY(window);
+        auto *field = _find(window.get(), "field");
+        QVERIFY(field);
+        field->forceActiveFocus();
+        QTRY_VERIFY(field->hasActiveFocus());
+        const QList<QQuickItem *> items = field->findChildren<QQuickItem *>();
+        const auto hint = std::find_if(items.cbegin(), items.cend(), [](QQuickItem *item) {
+            return item->property("text").toString() == "密码" && item->isVisible();
+        });
+        QVERIFY(hint != items.cend());
+        const QRectF caret = field->property("cursorRectangle").toRectF();
+        const qreal caretRight = caret.right(); // in the field's own coordinates
+        QVERIFY2(
+            (*hint)->x() >= caretRight + 1,
+            qPrintable(QStringLiteral("hint at %1, caret ends at %2").arg((*hint)->x()).arg(caretRight)));
+    }
+
+    // The mask is a row of bullets about a third of an em apart, not specks an em apart.
+    void passwordMaskIsCloseSet()
+    {
+        auto window = _show("AppTextField { objectName: \"field\"; echoMode: TextInput.Password }");
+        QVERIFY(window);
+        auto *field = _find(window.get(), "field");
+        QVERIFY(field);
+        const QFont font = field->property("font").value<QFont>();
+        const QString mask = field->property("passwordCharacter").toString();
+        const QFontMetricsF metrics(font);
+        QVERIFY2(metrics.horizontalAdvance(mask) <= 0.5 * font.pixelSize(),
+                 qPrintable(QStringLiteral("advance %1 at %2 px")
+                                .arg(metrics.horizontalAdvance(mask))
+                                .arg(font.pixelSize())));
     }
 };
 

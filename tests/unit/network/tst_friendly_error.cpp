@@ -1,3 +1,4 @@
+#include "crypto/crypto_errors.h"
 #include "utils/errors.h"
 
 #include <QTest>
@@ -62,6 +63,10 @@ void FriendlyErrorTest::text_data()
     row("121 characters", std::runtime_error((longest + u'长').toStdString()),
         QStringLiteral("操作失败，请稍后重试"));
     row("blank message", std::runtime_error(" \t "), QStringLiteral("操作失败，请稍后重试"));
+    const QString badCrypto = QStringLiteral("加密数据无效或已损坏");
+    row("sealed box that does not open", CryptoAuthenticationError("sealed box does not open"), badCrypto);
+    row("not Base64", CryptoFormatError("text is not valid Base64"), badCrypto);
+    row("key of the wrong size", CryptoArgumentError("public key must be 32 bytes, not 3"), badCrypto);
     QTest::newRow("not a std::exception")
         << std::make_exception_ptr(42) << QStringLiteral("操作失败，请稍后重试");
 }

@@ -1,5 +1,6 @@
 #include "coro_test.h"
 #include "platform/host.h"
+#include "platform/keychain.h"
 #include "platform/secret_protector.h"
 #include "platform/storage_error.h"
 #include "services/session_store.h"
@@ -69,6 +70,33 @@ StorageLocation in(const QTemporaryDir &dir)
     return {dir.path(), false};
 }
 
+// A keychain that stays silent for a number of reads (locked, prompting, slow), then answers.
+class SlowKeychain final : public Keychain {
+public:
+    int silentReads = 0;
+    std::optional<QByteArray> entry;
+
+    QCoro::Task<Read> read() override
+    {
+        Read result;
+        if (silentReads > 0) {
+            --silentReads;
+        } else if (entry) {
+            result.answer = Answer::Holds;
+            result.key = *entry;
+        } else {
+            result.answer = Answer::Empty;
+        }
+        co_return result;
+    }
+
+    QCoro::Task<bool> write(QByteArray key) override
+    {
+        entry = key;
+        co_return true;
+    }
+};
+
 } // namespace
 
 class StoresTest : public QObject {
@@ -78,6 +106,8 @@ private slots:
     void loadSession_data();
     void loadSession();
     void saveProtectsSecrets();
+    void silentKeychainKeepsTheSession();
+    void keychainNeverAnswering();
     void unreadablePreferences();
     void settings();
     void deviceIdentity();
@@ -178,6 +208,44 @@ void StoresTest::saveProtectsSecrets()
     test::await(SessionStore(in(dir)).clear());
     QCOMPARE(storedKeys(dir.path()), QStringList{"device_id"});
     QCOMPARE(test::await(SessionStore(in(dir)).load()), std::nullopt);
+}
+
+void StoresTest::silentKeychainKeepsTheSession()
+{
+    QTemporaryDir dir;
+    auto keychain = std::make_shared<SlowKeychain>();
+    const StorageLocation location{dir.path(), true, keychain};
+    test::await(SessionStore(location).save(sample));
+    QVERIFY(keychain->entry);
+    const QByteArray saved = readFile(preferencesPath(dir.path()));
+
+    // Signed out for this run, with nothing touched and no second key made.
+    keychain->silentReads = 1;
+    QCOMPARE(test::await(SessionStore(location).load()), std::nullopt);
+    keychain->silentReads = 1;
+    QCOMPARE(test::awaitError(SessionStore(location).save(sample)).value_or(QString()),
+             QStringLiteral("系统钥匙串没有响应，请解锁后重试"));
+    QCOMPARE(readFile(preferencesPath(dir.path())), saved);
+    QVERIFY(!QFile::exists(keyPath(dir.path())));
+
+    const auto restored = test::await(SessionStore(location).load());
+    QVERIFY(restored);
+    QVERIFY(sameSession(*restored, sample));
+}
+
+// Desktops without a keychain answer nothing from the start: the key goes to the file.
+void StoresTest::keychainNeverAnswering()
+{
+    QTemporaryDir dir;
+    auto keychain = std::make_shared<SlowKeychain>();
+    keychain->silentReads = 1000;
+    const StorageLocation location{dir.path(), true, keychain};
+    test::await(SessionStore(location).save(sample));
+    QVERIFY(!keychain->entry);
+    QVERIFY(ownerOnly(keyPath(dir.path())));
+    const auto restored = test::await(SessionStore(location).load());
+    QVERIFY(restored);
+    QVERIFY(sameSession(*restored, sample));
 }
 
 void StoresTest::unreadablePreferences()

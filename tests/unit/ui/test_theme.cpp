@@ -1,12 +1,21 @@
 #include "platform/portal_color_scheme.h"
 #include "platform/system_theme.h"
+#include "test_paths.h"
 #include "theme.h"
 #include "ui/theme_provider.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QMetaProperty>
 #include <QPalette>
+#include <QProcess>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
+#include <memory>
 
 using namespace parlo;
 
@@ -20,6 +29,43 @@ QList<QPair<QByteArray, QRgb>> entries(const AppColors &colors)
         out.append({meta.property(i).name(), meta.property(i).readOnGadget(&colors).value<QColor>().rgba()});
     return out;
 }
+
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString appearance = QStringLiteral("org.freedesktop.appearance");
+const QString colorSchemeKey = QStringLiteral("color-scheme");
+
+// The desktop's settings portal as a desktop that prefers `scheme` (1 dark, 2 light) serves it.
+class FakeSettingsPortal : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
+
+public:
+    explicit FakeSettingsPortal(QDBusConnection bus) : _bus(std::move(bus)) {}
+
+    uint scheme = 1;
+
+    void announce(uint value)
+    {
+        scheme = value;
+        QDBusMessage signal = QDBusMessage::createSignal(portalPath, portalInterface, "SettingChanged");
+        signal << appearance << colorSchemeKey << QVariant::fromValue(QDBusVariant(value));
+        _bus.send(signal);
+    }
+
+public slots:
+    // The portal wraps the value in a second variant.
+    QDBusVariant Read(const QString &group, const QString &key)
+    {
+        if (group != appearance || key != colorSchemeKey)
+            return QDBusVariant(QVariant::fromValue(QDBusVariant(0u)));
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
+    }
+
+private:
+    QDBusConnection _bus;
+};
 
 } // namespace
 
@@ -173,6 +219,51 @@ private slots:
         QFETCH(int, expected);
         const std::optional<bool> dark = PortalColorScheme::darkFromValue(value);
         QCOMPARE(dark ? int(*dark) : -1, expected);
+    }
+
+    // The singleton as the QML engine makes it asks the portal of a private session bus.
+    void engineSingletonFollowsThePortal()
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            QSKIP("dbus-daemon is not installed (scripts/setup installs it)");
+        QProcess bus;
+        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address")});
+        QVERIFY(bus.waitForReadyRead(5000));
+        const QByteArray address = bus.readLine().trimmed();
+        const auto stopBus = qScopeGuard([&bus] {
+            bus.kill();
+            bus.waitForFinished();
+        });
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+
+        QDBusConnection portalBus = QDBusConnection::connectToBus(QString::fromLatin1(address), "portal");
+        FakeSettingsPortal portal(portalBus);
+        QVERIFY(portalBus.registerObject(portalPath, &portal, QDBusConnection::ExportAllSlots));
+        QVERIFY(portalBus.registerService(portalService));
+
+        QQmlEngine engine;
+        engine.addImportPath(test::binDir() + QStringLiteral("/data"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\nimport Parlo\nQtObject { property QtObject theme: Theme }", QUrl());
+        std::unique_ptr<QObject> reader(component.create());
+        QVERIFY2(reader, qPrintable(component.errorString()));
+        auto *theme = qobject_cast<ThemeProvider *>(reader->property("theme").value<QObject *>());
+        QVERIFY(theme);
+        QTRY_VERIFY(theme->dark());
+        QTRY_COMPARE(theme->colors(), AppTheme::dark().colors);
+
+        // A live change fades over the theme's time instead of jumping.
+        QList<QRgb> surfaces;
+        connect(theme, &ThemeProvider::changed, this,
+                [&] { surfaces.append(theme->scheme().surface.rgba()); });
+        portal.announce(2);
+        QTRY_VERIFY(!theme->dark());
+        QTRY_COMPARE(theme->colors(), AppTheme::light().colors);
+        const bool between = std::any_of(surfaces.cbegin(), surfaces.cend(),
+                                         [](QRgb c) { return qRed(c) > 0x21 && qRed(c) < 0xFF; });
+        QVERIFY2(between, "no step between the two themes");
     }
 
     void paletteFallback()
