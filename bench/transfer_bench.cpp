@@ -260,20 +260,19 @@ void runTransferBench(Report &report, const QStringList &)
     QString saved;
     QEventLoop savedLoop;
     bobLan.setFileHandler([&](LanReceipt receipt) {
-        QCoro::connect(bobSaver.save(std::move(receipt), std::nullopt), &savedLoop,
-                       [&](QString path) {
-                           saved = std::move(path);
-                           savedLoop.quit();
-                       });
+        QCoro::connect(bobSaver.save(std::move(receipt), std::nullopt), &savedLoop, [&](QString path) {
+            saved = std::move(path);
+            savedLoop.quit();
+        });
     });
     report.add(compare(
         "lan_200MiB_direct", idleKib,
         [&] {
             saved.clear();
-            QCoro::waitFor(sendOverLan(aliceFiles, &aliceLan,
-                                       LanPeer{QHostAddress::LocalHost, bobLan.tcpPort(), bob.session.userId, bobKey},
-                                       file,
-                                       alice.session.userId, aliceKey, bobKey));
+            QCoro::waitFor(
+                sendOverLan(aliceFiles, &aliceLan,
+                            LanPeer{QHostAddress::LocalHost, bobLan.tcpPort(), bob.session.userId, bobKey},
+                            file, alice.session.userId, aliceKey, bobKey));
             if (saved.isEmpty())
                 savedLoop.exec();
             require(QFileInfo(saved).size() == fileSize, "LAN file not saved");

@@ -233,8 +233,8 @@ QByteArray hmacSha256(const QByteArray &key, const QByteArray &data)
     QByteArray mac(32, Qt::Uninitialized);
     size_t length = 0;
     check(EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key.constData(), size_t(key.size()),
-                    bytesOf(data), size_t(data.size()),
-                    bytesOf(mac), size_t(mac.size()), &length) != nullptr &&
+                    bytesOf(data), size_t(data.size()), bytesOf(mac), size_t(mac.size()),
+                    &length) != nullptr &&
               length == size_t(mac.size()),
           "compute HMAC-SHA256");
     return mac;

@@ -73,8 +73,8 @@ std::optional<NetworkFailure> failureOf(const QNetworkReply &reply, const Ending
     if (ending.tooLarge)
         return NetworkFailure(NetworkFailure::Kind::BadResponse, status);
     if (reply.error() == QNetworkReply::OperationCanceledError)
-        return NetworkFailure(ending.cancelled ? NetworkFailure::Kind::Cancelled : NetworkFailure::Kind::Other,
-                              status);
+        return NetworkFailure(
+            ending.cancelled ? NetworkFailure::Kind::Cancelled : NetworkFailure::Kind::Other, status);
     if (status != 0 && (status < 200 || status > 299))
         return NetworkFailure(NetworkFailure::Kind::BadResponse, status);
     if (reply.error() != QNetworkReply::NoError)
@@ -236,8 +236,9 @@ QCoro::Task<ApiClient::Response> ApiClient::_transfer(QNetworkReply *reply, Tran
     const QPointer<ApiClient> self(this);
     const bool download = transfer == Transfer::Download;
     // A JSON answer must arrive whole within the receive limit; a download only keeps moving.
-    const auto *watch = new TransferWatch(reply, _limits, transfer == Transfer::JsonWithBody,
-                                          download ? TransferWatch::Receive::Idle : TransferWatch::Receive::Whole);
+    const auto *watch =
+        new TransferWatch(reply, _limits, transfer == Transfer::JsonWithBody,
+                          download ? TransferWatch::Receive::Idle : TransferWatch::Receive::Whole);
     auto *body = new ReplyBody(reply, download ? maxDownloadBytes : maxJsonBytes, std::move(sink));
     auto certificateRejected = std::make_shared<bool>(false);
     connect(reply, &QNetworkReply::sslErrors, reply, [certificateRejected] { *certificateRejected = true; });

@@ -61,7 +61,8 @@ QCoro::Task<QString> LanFileSaver::_save(ApiClient *api, FileCipher cipher, Fold
     const qint64 senderId = fields.requiredInteger("senderId");
 
     co_await requireFriend(api, senderId, senderPub);
-    const QByteArray plain = co_await cipher.decrypt(std::exchange(receipt.body, {}), encryptedFileKey, senderPub);
+    const QByteArray plain =
+        co_await cipher.decrypt(std::exchange(receipt.body, {}), encryptedFileKey, senderPub);
     const std::optional<QString> name = safeFileName(fileName);
     if (!name)
         throw LanFileRefused("unusable file name");

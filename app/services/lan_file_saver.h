@@ -32,8 +32,7 @@ private:
         QString fallback;
     };
 
-    static QCoro::Task<QString> _save(ApiClient *api, FileCipher cipher, Folders folders,
-                                      LanReceipt receipt);
+    static QCoro::Task<QString> _save(ApiClient *api, FileCipher cipher, Folders folders, LanReceipt receipt);
     Folders _folders(const std::optional<QString> &fileDir) const;
 
     ApiClient *_api;

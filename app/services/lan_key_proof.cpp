@@ -49,7 +49,8 @@ QByteArray line(const nlohmann::ordered_json &object)
 
 } // namespace
 
-LanKeyProof::LanKeyProof(qint64 ownUserId, KeyPairData ownKeys) : _ownUserId(ownUserId), _ownKeys(std::move(ownKeys))
+LanKeyProof::LanKeyProof(qint64 ownUserId, KeyPairData ownKeys)
+    : _ownUserId(ownUserId), _ownKeys(std::move(ownKeys))
 {
 }
 
@@ -83,8 +84,8 @@ bool LanKeyProof::isChallenge(const nlohmann::json &line)
     return line.is_object() && line.value("type", nlohmann::json()) == challengeType;
 }
 
-std::optional<QByteArray> LanKeyProof::answer(const nlohmann::json &challenge, const QHostAddress &localAddress,
-                                              quint16 localPort) const
+std::optional<QByteArray> LanKeyProof::answer(const nlohmann::json &challenge,
+                                              const QHostAddress &localAddress, quint16 localPort) const
 {
     const auto senderId = challenge.find("senderId");
     const std::optional<QByteArray> senderPub = base64Member(challenge, "senderPub", crypto::keySize);

@@ -124,7 +124,8 @@ nlohmann::ordered_json lanTransferHeader(qint64 senderId, const QString &senderP
 LanService::LanService(ApiClient &api, qint64 ownUserId, KeyPairData ownKeys, LanEndpoint endpoint,
                        LanLimits limits, QObject *parent)
     : QObject(parent), _api(&api), _ownUserId(ownUserId), _endpoint(std::move(endpoint)), _limits(limits),
-      _keyProof(ownUserId, std::move(ownKeys)), _budget(std::make_shared<LanBufferBudget>(limits.maxBufferedBytes))
+      _keyProof(ownUserId, std::move(ownKeys)),
+      _budget(std::make_shared<LanBufferBudget>(limits.maxBufferedBytes))
 {
 }
 
@@ -206,7 +207,8 @@ void LanService::_handleDatagram()
         const QNetworkDatagram datagram = _udp->receiveDatagram(maxDatagramBytes);
         // The parser refuses ill-formed UTF-8; anything unreadable is dropped.
         const QByteArray payload = datagram.data();
-        const nlohmann::json message = parseJson(std::string_view(payload.constData(), size_t(payload.size())));
+        const nlohmann::json message =
+            parseJson(std::string_view(payload.constData(), size_t(payload.size())));
         if (!message.is_object() || message.value("type", nlohmann::json()) != "parlo_announce")
             continue;
         const auto userId = message.find("userId");

@@ -94,7 +94,7 @@ private:
     QTimer *_announceTimer = nullptr;
     quint16 _tcpPort = 0;
     QHash<qint64, LanPeer> _peers;
-    QSet<qint64> _confirming; // one confirmation in flight per user id
+    QSet<qint64> _confirming;            // one confirmation in flight per user id
     QHash<QHostAddress, int> _receiving; // transfers under way per sender address
     FileHandler _fileHandler;
 };

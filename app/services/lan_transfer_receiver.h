@@ -20,7 +20,7 @@ struct LanLimits {
     qint64 maxHeaderBytes = 64 * 1024;              // the header line, its line feed excluded
     qint64 maxBodyBytes = (qint64(200) << 20) + 28; // the largest file, sealed
     int maxConnections = 4;
-    int maxConnectionsPerAddress = 2; // so that one host cannot take every slot
+    int maxConnectionsPerAddress = 2;                              // so that one host cannot take every slot
     qint64 maxBufferedBytes = 2 * (maxHeaderBytes + maxBodyBytes); // over all transfers until saved
     std::chrono::milliseconds headerTimeout{10000}; // from the connection to the end of the header line
     // The body's slowest pace: fewer bytes than this in any window drop it.

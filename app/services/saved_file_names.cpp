@@ -30,8 +30,8 @@ std::optional<QString> safeFileName(const QString &name)
 {
     const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
     QString last = name.mid(cut + 1);
-    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..") ||
-        last.endsWith(u'.') || last.endsWith(u' ') || hasUnusableCharacter(last) || isReservedDeviceName(last))
+    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..") || last.endsWith(u'.') ||
+        last.endsWith(u' ') || hasUnusableCharacter(last) || isReservedDeviceName(last))
         return std::nullopt;
     return last;
 }

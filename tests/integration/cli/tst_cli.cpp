@@ -209,8 +209,8 @@ private slots:
             QSKIP("this machine does not let the test make a network namespace");
         QProcess process;
         _prepare(process);
-        process.start("unshare", {"-n", binDir() + "/parlo-cli", "--server", "http://192.0.2.1:8080", "--profile",
-                                  _home.filePath("profiles/offline"), "login", "alice"});
+        process.start("unshare", {"-n", binDir() + "/parlo-cli", "--server", "http://192.0.2.1:8080",
+                                  "--profile", _home.filePath("profiles/offline"), "login", "alice"});
         process.write(password);
         process.closeWriteChannel();
         QVERIFY(process.waitForFinished(60000));

@@ -75,10 +75,7 @@ class FaultRecoveryTest : public QObject {
     std::unique_ptr<SignedInClient> _alice, _bob;
     const QByteArray _file = QByteArray(200 * 1024, 'r') + "end";
 
-    QStringList _storedFiles() const
-    {
-        return QDir(_serverData.filePath("files")).entryList(QDir::Files);
-    }
+    QStringList _storedFiles() const { return QDir(_serverData.filePath("files")).entryList(QDir::Files); }
 
 private slots:
     void initTestCase()
@@ -107,8 +104,8 @@ private slots:
         };
         QString error;
         try {
-            await(sender.send(QByteArray(96 << 20, 'u'), "big.bin", FileRecipient{_bob->id(), _bob->publicKey(), {}},
-                              killMidway));
+            await(sender.send(QByteArray(96 << 20, 'u'), "big.bin",
+                              FileRecipient{_bob->id(), _bob->publicKey(), {}}, killMidway));
         } catch (const std::exception &e) {
             error = friendlyError(e);
         }
@@ -160,28 +157,32 @@ private slots:
             QSKIP("this machine does not let the test mount a small file system");
         QTemporaryDir elsewhere;
 
-        const auto save = [&](QString fileDir, QString downloads, QString documents) -> QString {
+        // Saved into the chosen folder on the volume, else into the last resort `fallback`.
+        const auto save = [&](const QString &fallback) -> QString {
+            const QString chosen = scratch.path("inbox");
+            const QString downloads = scratch.path("downloads");
             if (overLan) {
-                const LanFileSaver saver(_bob->api, _bob->crypto, _bob->session, downloads, documents);
-                return await(sealAndSaveOverLan(_alice.get(), _bob.get(), saver, _file, fileDir));
+                const LanFileSaver saver(_bob->api, _bob->crypto, _bob->session, downloads, fallback);
+                return await(sealAndSaveOverLan(_alice.get(), _bob.get(), saver, _file, chosen));
             }
-            const FileSender sender(_alice->messaging(), _alice->files(), nullptr, _alice->session, std::nullopt);
+            const FileSender sender(_alice->messaging(), _alice->files(), nullptr, _alice->session,
+                                    std::nullopt);
             const Message sent =
                 await(sender.send(_file, "report.pdf", FileRecipient{_bob->id(), _bob->publicKey(), {}}));
             return await(saveMessageFile(_bob->files(), sent, _alice->publicKey(),
-                                         SaveFolders{fileDir, std::nullopt, downloads, documents}));
+                                         SaveFolders{chosen, std::nullopt, downloads, fallback}));
         };
 
-        // The next folder takes it whole.
-        const QString written = save(scratch.path("inbox"), elsewhere.filePath("downloads"), QString());
-        QCOMPARE(written, elsewhere.filePath("downloads/report.pdf"));
+        // The last resort takes it whole.
+        const QString written = save(elsewhere.path());
+        QCOMPARE(written, elsewhere.filePath("report.pdf"));
         QCOMPARE(readFile(written), _file);
         QCOMPARE(scratch.files(), QStringList());
 
         // No folder takes it: the failure reaches the caller.
         QString error;
         try {
-            save(scratch.path("inbox"), scratch.path("downloads"), scratch.path("documents"));
+            save(scratch.path("documents"));
         } catch (const std::exception &e) {
             error = friendlyError(e);
         }

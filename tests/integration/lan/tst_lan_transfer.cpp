@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,8 +97,9 @@ private:
             return;
         _answered = true;
         if (_answer == Answer::WrongProof) {
-            socket->write(R"({"type":"parlo_key_proof","proof":"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="})"
-                          "\n");
+            socket->write(
+                R"({"type":"parlo_key_proof","proof":"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="})"
+                "\n");
         } else if (_answer == Answer::RelayedFromTheFriend) {
             // The friend's own proof, for the challenge passed on to it.
             _relay = std::make_unique<QTcpSocket>();
@@ -290,8 +292,8 @@ private slots:
         QTest::newRow("non-friend sender") << _sealed(*_carol, "ok.txt").bytes() << true;
         QTest::newRow("name of parent step") << _sealed(*_alice, "a/..").bytes() << true;
         // Saved cut at the NUL, it would be another file than the one the sender named.
-        QTest::newRow("name with NUL") << _sealed(*_alice, QStringLiteral("a.txt") + QChar(0) + ".exe").bytes()
-                                       << true;
+        QTest::newRow("name with NUL")
+            << _sealed(*_alice, QStringLiteral("a.txt") + QChar(0) + ".exe").bytes() << true;
         QTest::newRow("device name") << _sealed(*_alice, "COM1.txt").bytes() << true;
     }
 
@@ -351,15 +353,20 @@ private slots:
         const std::unique_ptr<LanService> receiver = _lan(*_bob, freeUdpPort(), limits);
         QList<LanReceipt> unsaved;
         receiver->setFileHandler([&unsaved](LanReceipt receipt) { unsaved.append(std::move(receipt)); });
-        const QByteArray transfer = line(nlohmann::ordered_json{{"fileName", "x"}}) + QByteArray(200 * 1024, 'b');
+        const QByteArray transfer =
+            line(nlohmann::ordered_json{{"fileName", "x"}}) + QByteArray(250 * 1024, 'b');
 
-        for (int i = 0; i < 3; ++i)
+        for (const int held : {1, 2}) {
             _sendRaw(transfer, receiver->tcpPort());
+            QTRY_COMPARE(unsaved.size(), held);
+        }
+        _sendRaw(transfer, receiver->tcpPort());
+        QTest::qWait(300);
         QCOMPARE(unsaved.size(), 2);
 
         unsaved.clear();
         _sendRaw(transfer, receiver->tcpPort());
-        QCOMPARE(unsaved.size(), 1);
+        QTRY_COMPARE(unsaved.size(), 1);
     }
 
     // A peer that announces a friend's user id gets the friend's file only when it proves
@@ -387,13 +394,16 @@ private slots:
             mallory.emplace(*impostor, _bobLan->tcpPort());
         const quint16 announced = mallory ? mallory->port() : _bobLan->tcpPort();
         QUdpSocket announcer;
-        announcer.writeDatagram(QByteArray(R"({"type":"parlo_announce","userId":)") + QByteArray::number(_bob->id()) +
-                                    R"(,"tcpPort":)" + QByteArray::number(announced) + '}',
+        announcer.writeDatagram(QByteArray(R"({"type":"parlo_announce","userId":)") +
+                                    QByteArray::number(_bob->id()) + R"(,"tcpPort":)" +
+                                    QByteArray::number(announced) + '}',
                                 loopbackBroadcast, port);
         QTRY_COMPARE(sender->peerFor(_bob->id()).value_or(LanPeer{}).tcpPort, announced);
 
-        const FileSender files(_alice->messaging(), _alice->files(), sender.get(), _alice->session, std::nullopt);
-        const Message sent = await(files.send(_file, "secret-plans.txt", FileRecipient{_bob->id(), _bob->publicKey(), {}}));
+        const FileSender files(_alice->messaging(), _alice->files(), sender.get(), _alice->session,
+                               std::nullopt);
+        const Message sent =
+            await(files.send(_file, "secret-plans.txt", FileRecipient{_bob->id(), _bob->publicKey(), {}}));
         const FileMetadata metadata = FileMetadata::read(sent.metadata);
         QCOMPARE(metadata.viaLan, !impostor);
         if (!impostor) {
@@ -468,8 +478,9 @@ private slots:
     void sendToVanishedPeerFails()
     {
         const quint16 closedPort = freeUdpPort(); // nothing listens on TCP there
-        QVERIFY(awaitError(_aliceLan->sendFile(LanPeer{QHostAddress::LocalHost, closedPort},
-                                               nlohmann::ordered_json{{"senderId", 1}}, QByteArray("x"))));
+        QVERIFY(awaitError(
+            _aliceLan->sendFile(LanPeer{QHostAddress::LocalHost, closedPort, _bob->id(), _bob->publicKey()},
+                                nlohmann::ordered_json{{"senderId", 1}}, QByteArray("x"))));
     }
 
     void savingFallsBackToDocuments_data()

@@ -76,7 +76,8 @@ public:
     // A hanging connection is only known to stand after the TLS handshake.
     QUrl url() const
     {
-        const bool tls = _peer == Peer::UntrustedTls || _peer == Peer::NeverAccepts || _peer == Peer::PlainHttp;
+        const bool tls =
+            _peer == Peer::UntrustedTls || _peer == Peer::NeverAccepts || _peer == Peer::PlainHttp;
         return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(tls ? "https" : "http").arg(_port));
     }
 
@@ -136,8 +137,10 @@ public:
     static Answer endless()
     {
         return [](QTcpSocket &socket) {
-            socket.write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
-            const QByteArray chunk = QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, ' ') + "\r\n";
+            socket.write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+            const QByteArray chunk =
+                QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, ' ') + "\r\n";
             // Topped up as the client takes it.
             auto *writer = new QTimer(&socket);
             QObject::connect(writer, &QTimer::timeout, &socket, [&socket, chunk] {
@@ -154,11 +157,12 @@ public:
         return [head, body, interval](QTcpSocket &socket) {
             socket.write(head);
             auto *timer = new QTimer(&socket);
-            QObject::connect(timer, &QTimer::timeout, &socket, [&socket, timer, body, sent = qsizetype(0)]() mutable {
-                socket.write(body.mid(sent++, 1));
-                if (sent == body.size())
-                    timer->stop();
-            });
+            QObject::connect(timer, &QTimer::timeout, &socket,
+                             [&socket, timer, body, sent = qsizetype(0)]() mutable {
+                                 socket.write(body.mid(sent++, 1));
+                                 if (sent == body.size())
+                                     timer->stop();
+                             });
             timer->start(interval);
         };
     }

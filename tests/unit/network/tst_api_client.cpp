@@ -460,8 +460,9 @@ void ApiClientTest::oversizedReply_data()
     QTest::addColumn<Request>("request");
     const QByteArray jsonHead = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                                 QByteArray::number(17 << 20) + "\r\n\r\n";
-    const QByteArray hugeFile = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                                QByteArray::number(qint64(1) << 36) + "\r\n\r\n";
+    const QByteArray hugeFile =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+        QByteArray::number(qint64(1) << 36) + "\r\n\r\n";
     QTest::newRow("JSON announced beyond its limit") << jsonHead << Request::Get;
     QTest::newRow("JSON without end") << QByteArray() << Request::Get;
     QTest::newRow("JSON after a body, without end") << QByteArray() << Request::PostJson;
@@ -474,7 +475,8 @@ void ApiClientTest::oversizedReply()
 {
     QFETCH(QByteArray, head);
     QFETCH(Request, request);
-    RawHttpPeer server(head.isEmpty() ? RawHttpPeer::endless() : RawHttpPeer::fixed(head + QByteArray(1024, 'x')));
+    RawHttpPeer server(head.isEmpty() ? RawHttpPeer::endless()
+                                      : RawHttpPeer::fixed(head + QByteArray(1024, 'x')));
     ApiClient api(server.url(), relaxed);
     CountingSink sink;
 
@@ -506,9 +508,10 @@ void ApiClientTest::answerMustArriveWhole()
     QFETCH(Request, request);
     QFETCH(bool, completes);
     const QByteArray body = R"({"code":0,"data":1})" + QByteArray(41, ' ');
-    RawHttpPeer server(RawHttpPeer::trickle("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                                QByteArray::number(body.size()) + "\r\n\r\n",
-                                            body, 50ms));
+    RawHttpPeer server(
+        RawHttpPeer::trickle("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                 QByteArray::number(body.size()) + "\r\n\r\n",
+                             body, 50ms));
     // The whole body takes three times the receive limit; no pause between two bytes comes near it.
     ApiClient api(server.url(), TimeLimits{10s, 10s, 1000ms});
     CountingSink sink;
@@ -533,12 +536,12 @@ void ApiClientTest::failureKinds_data()
     QTest::addColumn<bool>("certificateRejected");
     QTest::addColumn<NetworkFailure::Kind>("kind");
     using Kind = NetworkFailure::Kind;
-    QTest::newRow("refused") << QNetworkReply::ConnectionRefusedError << QAbstractSocket::ConnectionRefusedError
-                             << false << Kind::ConnectionFailed;
+    QTest::newRow("refused") << QNetworkReply::ConnectionRefusedError
+                             << QAbstractSocket::ConnectionRefusedError << false << Kind::ConnectionFailed;
     QTest::newRow("no such host") << QNetworkReply::HostNotFoundError << QAbstractSocket::HostNotFoundError
                                   << false << Kind::ConnectionFailed;
-    QTest::newRow("network unreachable") << QNetworkReply::UnknownNetworkError << QAbstractSocket::NetworkError
-                                         << false << Kind::ConnectionFailed;
+    QTest::newRow("network unreachable") << QNetworkReply::UnknownNetworkError
+                                         << QAbstractSocket::NetworkError << false << Kind::ConnectionFailed;
     QTest::newRow("certificate not accepted")
         << QNetworkReply::SslHandshakeFailedError << QAbstractSocket::SslHandshakeFailedError << true
         << Kind::BadCertificate;

@@ -99,8 +99,8 @@ void WsClientTest::tooDeepFrameIsDropped()
     QTRY_COMPARE(server.openCount(), 1);
 
     const int depth = 100000;
-    const QString deep = QStringLiteral(R"({"type":"deep","data":)") + QString(depth, u'[') + QString(depth, u']') +
-                         u'}';
+    const QString deep =
+        QStringLiteral(R"({"type":"deep","data":)") + QString(depth, u'[') + QString(depth, u']') + u'}';
     server.sockets.front()->sendTextMessage(deep);
     server.sockets.front()->sendTextMessage(QStringLiteral(R"({"type":"after"})"));
 

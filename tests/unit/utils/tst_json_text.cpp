@@ -32,7 +32,8 @@ private slots:
         QTest::newRow("object") << QByteArray(R"({"data":[1,{"b":null}],"type":"a"})") << true;
         QTest::newRow("deepest allowed") << QByteArray::fromStdString(nested(maxJsonDepth)) << true;
         QTest::newRow("one level deeper") << QByteArray::fromStdString(nested(maxJsonDepth + 1)) << false;
-        QTest::newRow("objects deepest allowed") << QByteArray::fromStdString(nestedObjects(maxJsonDepth)) << true;
+        QTest::newRow("objects deepest allowed")
+            << QByteArray::fromStdString(nestedObjects(maxJsonDepth)) << true;
         QTest::newRow("objects one level deeper")
             << QByteArray::fromStdString(nestedObjects(maxJsonDepth + 1)) << false;
         QTest::newRow("a hundred thousand levels") << QByteArray::fromStdString(nested(100000)) << false;
