@@ -252,27 +252,27 @@ void runTransferBench(Report &report, const QStringList &)
 
     const quint16 port = freeUdpPort();
     const LanEndpoint loopback{QHostAddress(QStringLiteral("127.255.255.255")), port};
-    const LanService aliceLan(alice.api, alice.session.userId, loopback);
-    LanService bobLan(bob.api, bob.session.userId, loopback);
+    const LanService aliceLan(alice.api, alice.session.userId, alice.session.keyPair, loopback);
+    LanService bobLan(bob.api, bob.session.userId, bob.session.keyPair, loopback);
     QCoro::waitFor(bobLan.start());
     const LanFileSaver bobSaver(bob.api, bob.crypto, bob.session, work.filePath(QStringLiteral("downloads")),
                                 work.filePath(QStringLiteral("documents")));
     QString saved;
     QEventLoop savedLoop;
-    bobLan.setFileHandler([&](nlohmann::json header, QByteArray body) {
-        QCoro::connect(bobSaver.save(std::move(header), std::move(body), std::nullopt), &savedLoop,
-                       [&](QString path) {
-                           saved = std::move(path);
-                           savedLoop.quit();
-                       });
+    bobLan.setFileHandler([&](LanReceipt receipt) {
+        QCoro::connect(bobSaver.save(std::move(receipt), std::nullopt), &savedLoop, [&](QString path) {
+            saved = std::move(path);
+            savedLoop.quit();
+        });
     });
     report.add(compare(
         "lan_200MiB_direct", idleKib,
         [&] {
             saved.clear();
-            QCoro::waitFor(sendOverLan(aliceFiles, &aliceLan,
-                                       LanPeer{QHostAddress::LocalHost, bobLan.tcpPort()}, file,
-                                       alice.session.userId, aliceKey, bobKey));
+            QCoro::waitFor(
+                sendOverLan(aliceFiles, &aliceLan,
+                            LanPeer{QHostAddress::LocalHost, bobLan.tcpPort(), bob.session.userId, bobKey},
+                            file, alice.session.userId, aliceKey, bobKey));
             if (saved.isEmpty())
                 savedLoop.exec();
             require(QFileInfo(saved).size() == fileSize, "LAN file not saved");

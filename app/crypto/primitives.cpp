@@ -228,6 +228,23 @@ QByteArray hkdfSha256(const QByteArray &inputKey, const QByteArray &info)
     return output;
 }
 
+QByteArray hmacSha256(const QByteArray &key, const QByteArray &data)
+{
+    QByteArray mac(32, Qt::Uninitialized);
+    size_t length = 0;
+    check(EVP_Q_mac(nullptr, "HMAC", nullptr, "SHA256", nullptr, key.constData(), size_t(key.size()),
+                    bytesOf(data), size_t(data.size()), bytesOf(mac), size_t(mac.size()),
+                    &length) != nullptr &&
+              length == size_t(mac.size()),
+          "compute HMAC-SHA256");
+    return mac;
+}
+
+bool equalInConstantTime(const QByteArray &a, const QByteArray &b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+}
+
 QByteArray sealAesGcm(const QByteArray &plaintext, const QByteArray &key, const QByteArray &nonce)
 {
     requireSize(nonce, nonceSize, "AES-256-GCM nonce");

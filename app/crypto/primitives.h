@@ -45,6 +45,11 @@ QByteArray x25519(const QByteArray &privateKey, const QByteArray &peerPublicKey,
 // HKDF-SHA256 with an empty salt and 32 bytes of output.
 QByteArray hkdfSha256(const QByteArray &inputKey, const QByteArray &info);
 
+// HMAC-SHA256 (32 bytes).
+QByteArray hmacSha256(const QByteArray &key, const QByteArray &data);
+// Whether two byte strings are equal, in time that does not depend on where they differ.
+bool equalInConstantTime(const QByteArray &a, const QByteArray &b);
+
 // AES-256-GCM without associated data; the nonce is a parameter so that tests can fix it.
 QByteArray sealAesGcm(const QByteArray &plaintext, const QByteArray &key, const QByteArray &nonce);
 // Raises CryptoAuthenticationError for a box shorter than 28 bytes or one that does not verify;

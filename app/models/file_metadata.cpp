@@ -1,5 +1,7 @@
 #include "models/file_metadata.h"
 
+#include "utils/json_text.h"
+
 #include <nlohmann/json.hpp>
 
 namespace parlo {
@@ -28,7 +30,7 @@ FileMetadata FileMetadata::read(const std::optional<QString> &text)
 {
     if (!text)
         return {};
-    const nlohmann::json object = nlohmann::json::parse(text->toStdString(), nullptr, false);
+    const nlohmann::json object = parseJson(text->toStdString());
     if (!object.is_object())
         return {};
     const auto viaLan = object.find("viaLan");

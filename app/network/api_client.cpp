@@ -1,6 +1,8 @@
 #include "network/api_client.h"
 
 #include "network/envelope.h"
+#include "network/failure_kinds.h"
+#include "network/reply_body.h"
 #include "network/streamed_upload.h"
 #include "utils/errors.h"
 
@@ -16,42 +18,14 @@ namespace parlo {
 
 namespace {
 
-// Reads straight into the body's spare room: no temporary copy per chunk.
-void appendAvailable(QNetworkReply &reply, QByteArray &body)
-{
-    const qint64 available = reply.bytesAvailable();
-    if (available <= 0)
-        return;
-    const qsizetype start = body.size();
-    body.resize(start + available);
-    const qint64 got = reply.read(body.data() + start, available);
-    body.resize(start + std::max<qint64>(got, 0));
-}
-
-// A download reads at most this much at a time: bounded pieces come from reused memory,
-// where one growing buffer inside the transport would be fresh pages for every byte.
-constexpr qint64 downloadPiece = qint64(1) << 20;
+// The largest reply to a JSON request: records, never files.
+constexpr qint64 maxJsonBytes = qint64(16) << 20;
+// A download reads at most this much ahead of its sink.
+constexpr qint64 downloadReadAhead = qint64(1) << 20;
 
 bool succeeded(int status)
 {
     return status >= 200 && status <= 299;
-}
-
-// Hands the sink what it can take now; everything when `all`. Bytes of a failed
-// response never reach it.
-void feed(QNetworkReply &reply, DownloadSink &sink, bool &started, bool all)
-{
-    if (!succeeded(reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()))
-        return;
-    if (!started) {
-        started = true;
-        bool known = false;
-        const qint64 size = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        // A compressed body arrives longer than announced.
-        sink.start(known && reply.rawHeader("Content-Encoding").isEmpty() ? size : -1);
-    }
-    while ((all || !sink.full()) && reply.bytesAvailable() > 0)
-        sink.write(reply.read(std::min(reply.bytesAvailable(), downloadPiece)));
 }
 
 // The transport may already have deleted the reply when the client went away.
@@ -83,38 +57,28 @@ QByteArray formDataFileName(const QString &filename)
     return name;
 }
 
-NetworkFailure::Kind kindOf(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::TimeoutError:
-        return NetworkFailure::Kind::ConnectTimeout;
-    case QNetworkReply::SslHandshakeFailedError:
-        return NetworkFailure::Kind::BadCertificate;
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return NetworkFailure::Kind::ConnectionFailed;
-    default:
-        return NetworkFailure::Kind::Other;
-    }
-}
+// How a reply ended, when it failed.
+struct Ending {
+    std::optional<NetworkFailure::Kind> expired; // the time limit that ran out
+    bool tooLarge = false;
+    bool cancelled = false;
+    bool certificateRejected = false;
+};
 
-std::optional<NetworkFailure> failureOf(const QNetworkReply &reply,
-                                        std::optional<NetworkFailure::Kind> expired, bool cancelled)
+std::optional<NetworkFailure> failureOf(const QNetworkReply &reply, const Ending &ending)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (expired)
-        return NetworkFailure(*expired, status);
+    if (ending.expired)
+        return NetworkFailure(*ending.expired, status);
+    if (ending.tooLarge)
+        return NetworkFailure(NetworkFailure::Kind::BadResponse, status);
     if (reply.error() == QNetworkReply::OperationCanceledError)
-        return NetworkFailure(cancelled ? NetworkFailure::Kind::Cancelled : NetworkFailure::Kind::Other,
-                              status);
+        return NetworkFailure(
+            ending.cancelled ? NetworkFailure::Kind::Cancelled : NetworkFailure::Kind::Other, status);
     if (status != 0 && (status < 200 || status > 299))
         return NetworkFailure(NetworkFailure::Kind::BadResponse, status);
     if (reply.error() != QNetworkReply::NoError)
-        return NetworkFailure(kindOf(reply.error()), status);
+        return NetworkFailure(failureKind(reply.error(), ending.certificateRejected), status);
     return std::nullopt;
 }
 
@@ -237,16 +201,16 @@ QCoro::Task<nlohmann::json> ApiClient::uploadFile(QString path, std::unique_ptr<
 QCoro::Task<QByteArray> ApiClient::downloadFile(QString path, Progress onReceiveProgress)
 {
     QNetworkReply *reply = _http.get(_request(path));
-    reply->setReadBufferSize(downloadPiece);
-    const Response response = co_await _transfer(reply, false, {}, std::move(onReceiveProgress), {});
+    const Response response =
+        co_await _transfer(reply, Transfer::Download, {}, std::move(onReceiveProgress), {});
     co_return response.body;
 }
 
 QCoro::Task<> ApiClient::downloadFile(QString path, QPointer<DownloadSink> sink, Progress onReceiveProgress)
 {
     QNetworkReply *reply = _http.get(_request(path));
-    reply->setReadBufferSize(downloadPiece);
-    co_await _transfer(reply, false, {}, std::move(onReceiveProgress), {}, std::move(sink));
+    reply->setReadBufferSize(downloadReadAhead);
+    co_await _transfer(reply, Transfer::Download, {}, std::move(onReceiveProgress), {}, std::move(sink));
 }
 
 void ApiClient::_unauthorized() const
@@ -258,33 +222,26 @@ void ApiClient::_unauthorized() const
 QCoro::Task<nlohmann::json> ApiClient::_json(QNetworkReply *reply, bool sendsBody, Progress onSendProgress,
                                              QPointer<CancelToken> cancelToken)
 {
-    const Response response =
-        co_await _transfer(reply, sendsBody, std::move(onSendProgress), {}, std::move(cancelToken));
+    const Response response = co_await _transfer(reply, sendsBody ? Transfer::JsonWithBody : Transfer::Json,
+                                                 std::move(onSendProgress), {}, std::move(cancelToken));
     co_return _dataOf(response.contentType, response.body);
 }
 
-QCoro::Task<ApiClient::Response> ApiClient::_transfer(QNetworkReply *reply, bool sendsBody,
+QCoro::Task<ApiClient::Response> ApiClient::_transfer(QNetworkReply *reply, Transfer transfer,
                                                       Progress onSendProgress, Progress onReceiveProgress,
                                                       QPointer<CancelToken> cancelToken,
                                                       QPointer<DownloadSink> sink)
 {
     const ReplyOwner owner{reply};
     const QPointer<ApiClient> self(this);
-    const auto *watch = new TransferWatch(reply, _limits, sendsBody);
-
-    // Read as data comes, so the transport holds no second copy of the body.
-    auto body = std::make_shared<QByteArray>();
-    auto started = std::make_shared<bool>(false);
-    if (sink) {
-        const auto feedSome = [reply, sink, started] {
-            if (sink)
-                feed(*reply, *sink, *started, false);
-        };
-        connect(reply, &QNetworkReply::readyRead, reply, feedSome);
-        connect(sink, &DownloadSink::drained, reply, feedSome);
-    } else {
-        connect(reply, &QNetworkReply::readyRead, reply, [reply, body] { appendAvailable(*reply, *body); });
-    }
+    const bool download = transfer == Transfer::Download;
+    // A JSON answer must arrive whole within the receive limit; a download only keeps moving.
+    const auto *watch =
+        new TransferWatch(reply, _limits, transfer == Transfer::JsonWithBody,
+                          download ? TransferWatch::Receive::Idle : TransferWatch::Receive::Whole);
+    auto *body = new ReplyBody(reply, download ? maxDownloadBytes : maxJsonBytes, std::move(sink));
+    auto certificateRejected = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::sslErrors, reply, [certificateRejected] { *certificateRejected = true; });
     if (onSendProgress) {
         // The transport reports a closing (0, 0) that is no progress.
         connect(reply, &QNetworkReply::uploadProgress, reply, [onSendProgress](qint64 sent, qint64 total) {
@@ -302,17 +259,15 @@ QCoro::Task<ApiClient::Response> ApiClient::_transfer(QNetworkReply *reply, bool
 
     co_await reply;
 
-    const bool cancelled = cancelToken && cancelToken->isCancelled();
-    if (auto failure = failureOf(*reply, watch->expired(), cancelled)) {
+    const Ending ending{watch->expired(), body->tooLarge(), cancelToken && cancelToken->isCancelled(),
+                        *certificateRejected};
+    if (auto failure = failureOf(*reply, ending)) {
         if (failure->status() == 401 && self)
             _unauthorized();
         throw *failure;
     }
-    if (sink)
-        feed(*reply, *sink, *started, true);
-    else
-        appendAvailable(*reply, *body);
-    co_return Response{reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), std::move(*body)};
+    QByteArray bytes = body->finish();
+    co_return Response{reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), std::move(bytes)};
 }
 
 } // namespace parlo

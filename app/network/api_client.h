@@ -17,6 +17,9 @@
 
 namespace parlo {
 
+// The largest body a download can legitimately bring: a file of 200 MiB, sealed.
+inline constexpr qint64 maxDownloadBytes = (qint64(200) << 20) + 28;
+
 // The one gateway to the server's REST interface: adds the bearer token,
 // unwraps the response envelope and raises every failure as an exception
 // (ApiException or NetworkFailure).
@@ -63,10 +66,12 @@ private:
         QByteArray body;
     };
 
+    enum class Transfer { Json, JsonWithBody, Download };
+
     QNetworkRequest _request(const QString &path, const QVariantMap &query = {}) const;
     QCoro::Task<nlohmann::json> _json(QNetworkReply *reply, bool sendsBody, Progress onSendProgress = {},
                                       QPointer<CancelToken> cancelToken = {});
-    QCoro::Task<Response> _transfer(QNetworkReply *reply, bool sendsBody, Progress onSendProgress,
+    QCoro::Task<Response> _transfer(QNetworkReply *reply, Transfer transfer, Progress onSendProgress,
                                     Progress onReceiveProgress, QPointer<CancelToken> cancelToken,
                                     QPointer<DownloadSink> sink = {});
     void _unauthorized() const;

@@ -1,6 +1,7 @@
 #include "network/envelope.h"
 
 #include "utils/errors.h"
+#include "utils/json_text.h"
 
 #include <QList>
 #include <optional>
@@ -35,7 +36,7 @@ nlohmann::json decodeBody(const QByteArray &contentType, const QByteArray &body)
         return QString::fromUtf8(body).toStdString();
     if (body.trimmed().isEmpty())
         return nullptr;
-    auto decoded = nlohmann::json::parse(body.begin(), body.end(), nullptr, false);
+    auto decoded = parseJson(std::string_view(body.constData(), size_t(body.size())));
     if (decoded.is_discarded())
         throw NetworkFailure(NetworkFailure::Kind::Other);
     return decoded;

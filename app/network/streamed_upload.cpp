@@ -1,5 +1,7 @@
 #include "network/streamed_upload.h"
 
+#include "network/failure_kinds.h"
+
 namespace parlo {
 
 namespace {
@@ -37,6 +39,7 @@ StreamedUpload::StreamedUpload(Request request, TimeLimits limits, Progress onSe
     connect(&_socket, &QSslSocket::bytesWritten, this, &StreamedUpload::_bytesWritten);
     connect(&_socket, &QSslSocket::readyRead, this, &StreamedUpload::_read);
     connect(&_socket, &QSslSocket::errorOccurred, this, &StreamedUpload::_socketError);
+    connect(&_socket, &QSslSocket::sslErrors, this, [this] { _certificateRejected = true; });
 }
 
 void StreamedUpload::start()
@@ -128,37 +131,22 @@ void StreamedUpload::_bytesWritten(qint64 count)
 void StreamedUpload::_read()
 {
     // A server may answer before it has read everything, refusing the upload.
-    if (_response.feed(_socket.readAll()) != HttpResponseReader::State::Reading) {
+    // The answer must arrive whole within the receive limit: bytes do not restart it.
+    if (_response.feed(_socket.readAll()) != HttpResponseReader::State::Reading)
         _finish();
-        return;
-    }
-    if (_clock.phase() == Phase::Receiving)
-        _clock.enter(Phase::Receiving);
 }
 
 void StreamedUpload::_socketError(QAbstractSocket::SocketError error)
 {
-    switch (error) {
-    case QAbstractSocket::RemoteHostClosedError:
+    if (error == QAbstractSocket::RemoteHostClosedError) {
         _read();
         if (_response.close() == HttpResponseReader::State::Done)
             _finish();
         else
             _fail(NetworkFailure::Kind::Other);
         return;
-    case QAbstractSocket::ConnectionRefusedError:
-    case QAbstractSocket::HostNotFoundError:
-    case QAbstractSocket::NetworkError:
-    case QAbstractSocket::ProxyConnectionRefusedError:
-    case QAbstractSocket::ProxyNotFoundError:
-        _fail(NetworkFailure::Kind::ConnectionFailed);
-        return;
-    case QAbstractSocket::SslHandshakeFailedError:
-        _fail(NetworkFailure::Kind::BadCertificate);
-        return;
-    default:
-        _fail(NetworkFailure::Kind::Other);
     }
+    _fail(failureKind(error, _certificateRejected));
 }
 
 void StreamedUpload::_fail(NetworkFailure::Kind kind)
@@ -173,8 +161,9 @@ void StreamedUpload::_finish()
 {
     if (_finished)
         return;
+    // An answer that cannot be read, or is larger than any answer can be.
     if (!_failure && _response.state() != HttpResponseReader::State::Done)
-        _failure = NetworkFailure(NetworkFailure::Kind::Other);
+        _failure = NetworkFailure(NetworkFailure::Kind::BadResponse, _response.status());
     _finished = true;
     _clock.stop();
     _socket.disconnect(this);

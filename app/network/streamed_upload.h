@@ -71,6 +71,7 @@ private:
     bool _pulling = false;
     bool _sourceDone = false;
     bool _finished = false;
+    bool _certificateRejected = false;
     std::optional<NetworkFailure> _failure;
 };
 

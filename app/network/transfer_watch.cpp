@@ -4,8 +4,8 @@
 
 namespace parlo {
 
-TransferWatch::TransferWatch(QNetworkReply *reply, TimeLimits limits, bool sendsBody)
-    : QObject(reply), _reply(reply), _sendsBody(sendsBody), _clock(limits)
+TransferWatch::TransferWatch(QNetworkReply *reply, TimeLimits limits, bool sendsBody, Receive receive)
+    : QObject(reply), _reply(reply), _sendsBody(sendsBody), _receive(receive), _clock(limits)
 {
     connect(&_clock, &PhaseClock::expired, this, &TransferWatch::_expire);
 
@@ -14,9 +14,8 @@ TransferWatch::TransferWatch(QNetworkReply *reply, TimeLimits limits, bool sends
     // over plain HTTP it may be earlier, and the connect limit then ends there.
     connect(reply, &QNetworkReply::requestSent, this, &TransferWatch::_connected);
     connect(reply, &QNetworkReply::uploadProgress, this, &TransferWatch::_sent);
-    const auto receiving = [this] { _clock.enter(Phase::Receiving); };
-    connect(reply, &QNetworkReply::metaDataChanged, this, receiving);
-    connect(reply, &QNetworkReply::readyRead, this, receiving);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &TransferWatch::_receiving);
+    connect(reply, &QNetworkReply::readyRead, this, &TransferWatch::_receiving);
     connect(reply, &QNetworkReply::finished, &_clock, &PhaseClock::stop);
 
     _clock.start();
@@ -34,6 +33,12 @@ void TransferWatch::_sent(qint64 sent, qint64 total)
     if (sent <= 0 || _clock.phase() == Phase::Receiving)
         return;
     _clock.enter(sent < total ? Phase::Sending : Phase::Receiving);
+}
+
+void TransferWatch::_receiving()
+{
+    if (_receive == Receive::Idle || _clock.phase() != Phase::Receiving)
+        _clock.enter(Phase::Receiving);
 }
 
 void TransferWatch::_expire(NetworkFailure::Kind kind)

@@ -15,7 +15,11 @@ namespace parlo {
 class TransferWatch final : public QObject {
     Q_OBJECT
 public:
-    TransferWatch(QNetworkReply *reply, TimeLimits limits, bool sendsBody);
+    // How the receive limit counts: from the first sign of the answer to its end, or
+    // anew on each arrival, so a large body on a slow line is not cut off.
+    enum class Receive { Whole, Idle };
+
+    TransferWatch(QNetworkReply *reply, TimeLimits limits, bool sendsBody, Receive receive);
 
     // The limit that ran out and aborted the reply, if any.
     std::optional<NetworkFailure::Kind> expired() const { return _expired; }
@@ -25,10 +29,12 @@ private:
 
     void _connected();
     void _sent(qint64 sent, qint64 total);
+    void _receiving();
     void _expire(NetworkFailure::Kind kind);
 
     QNetworkReply *_reply;
     bool _sendsBody;
+    Receive _receive;
     PhaseClock _clock;
     std::optional<NetworkFailure::Kind> _expired;
 };

@@ -1,5 +1,7 @@
 #include "network/ws_client.h"
 
+#include "utils/json_text.h"
+
 #include <QTimer>
 #include <QWebSocket>
 #include <chrono>
@@ -10,6 +12,8 @@ namespace {
 
 // A closing handshake that the server never answers does not keep the socket.
 constexpr std::chrono::seconds closingLimit{5};
+// An event is a few records; a frame beyond this is no event and closes the connection.
+constexpr quint64 maxMessageBytes = 1 << 20;
 
 } // namespace
 
@@ -23,6 +27,8 @@ void WsClient::connect(const QUrl &url)
     disconnect();
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, &_sockets);
     _channel = socket;
+    socket->setMaxAllowedIncomingFrameSize(maxMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
     QObject::connect(socket, &QWebSocket::textMessageReceived, &_sockets,
                      [this](const QString &text) { _onMessage(text); });
     // An error and the end that follows it are one loss: the first one detaches
@@ -47,15 +53,18 @@ void WsClient::disconnect()
 
 void WsClient::_onMessage(const QString &text) const
 {
-    const auto frame = nlohmann::json::parse(text.toStdString(), nullptr, false);
+    nlohmann::json frame = parseJson(text.toStdString());
     if (!frame.is_object())
         return;
     const auto type = frame.find("type");
     if (type == frame.end() || !type->is_string())
         return;
+    const QString typeText = QString::fromStdString(type->get<std::string>());
+    // Moved out, not copied: copying walks the whole tree.
     const auto data = frame.find("data");
+    const nlohmann::json payload = data != frame.end() ? std::move(*data) : nlohmann::json();
     try {
-        _onEvent(QString::fromStdString(type->get<std::string>()), data != frame.end() ? *data : nullptr);
+        _onEvent(typeText, payload);
     } catch (...) {
         // A failing handler loses only its own event.
     }

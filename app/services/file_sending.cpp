@@ -47,16 +47,24 @@ QCoro::Task<Message> FileSender::_send(FileSender sender, std::optional<LanPeer>
     };
 
     if (lanPeer) {
-        FileEncryptResult sealed = co_await sender._files.encryptFile(std::move(bytes), to.publicKey);
+        // A shared copy: the bytes stay at hand for the server, should the peer not prove its key.
+        FileEncryptResult sealed = co_await sender._files.encryptFile(bytes, to.publicKey);
         report(0.5);
         // Signed out meanwhile: the transfer has nothing to go through any more.
         if (!sender._lan)
             throw NetworkFailure(NetworkFailure::Kind::ConnectionFailed);
         nlohmann::ordered_json header =
             lanTransferHeader(sender._ownUserId, sender._ownPublicKey, name, size, sealed.encryptedFileKey);
-        co_await sender._lan->sendFile(*lanPeer, std::move(header), std::move(sealed.encrypted));
-        report(1.0);
-        co_return co_await sender._post(name, lanFileMetadata(name, size), to);
+        bool proven = true;
+        try {
+            co_await sender._lan->sendFile(*lanPeer, std::move(header), std::move(sealed.encrypted));
+        } catch (const LanPeerUnproven &) {
+            proven = false;
+        }
+        if (proven) {
+            report(1.0);
+            co_return co_await sender._post(name, lanFileMetadata(name, size), to);
+        }
     }
 
     const auto onSendProgress = [onProgress](qint64 sent, qint64 total) {

@@ -29,7 +29,8 @@ struct FileRecipient {
 };
 
 // Sends one file and posts its message: straight to the receiver's computer when the
-// LAN service has confirmed a peer for the receiver, otherwise through the server.
+// LAN service has confirmed a peer for the receiver and that peer proves it holds the
+// receiver's key, otherwise through the server.
 // What it needs from the session is taken when it is made, so a sign-out meanwhile
 // cannot pull it away.
 class FileSender {
@@ -40,7 +41,7 @@ public:
                const SessionData &session, std::optional<QString> ownDeviceId);
 
     // The stored message. A file above the limit is refused before anything is sent;
-    // a failed direct transfer is not retried through the server.
+    // a direct transfer that failed once under way is not retried through the server.
     QCoro::Task<Message> send(QByteArray bytes, QString name, FileRecipient to, Progress onProgress = {},
                               QPointer<CancelToken> cancelToken = {}) const;
 

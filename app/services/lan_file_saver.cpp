@@ -46,23 +46,23 @@ LanFileSaver::Folders LanFileSaver::_folders(const std::optional<QString> &fileD
     return {fileDir && !fileDir->isEmpty() ? *fileDir : _downloadFolder, _documentsFolder};
 }
 
-QCoro::Task<QString> LanFileSaver::save(nlohmann::json header, QByteArray body,
-                                        std::optional<QString> fileDir) const
+QCoro::Task<QString> LanFileSaver::save(LanReceipt receipt, std::optional<QString> fileDir) const
 {
-    return _save(_api, _cipher, _folders(fileDir), std::move(header), std::move(body));
+    return _save(_api, _cipher, _folders(fileDir), std::move(receipt));
 }
 
 QCoro::Task<QString> LanFileSaver::_save(ApiClient *api, FileCipher cipher, Folders folders,
-                                         nlohmann::json header, QByteArray body)
+                                         LanReceipt receipt)
 {
-    const RecordReader fields(header);
+    const RecordReader fields(receipt.header);
     const QString senderPub = fields.requiredText("senderPub");
     const QString encryptedFileKey = fields.requiredText("encryptedFileKey");
     const QString fileName = fields.requiredText("fileName");
     const qint64 senderId = fields.requiredInteger("senderId");
 
     co_await requireFriend(api, senderId, senderPub);
-    const QByteArray plain = co_await cipher.decrypt(std::move(body), encryptedFileKey, senderPub);
+    const QByteArray plain =
+        co_await cipher.decrypt(std::exchange(receipt.body, {}), encryptedFileKey, senderPub);
     const std::optional<QString> name = safeFileName(fileName);
     if (!name)
         throw LanFileRefused("unusable file name");

@@ -2,6 +2,7 @@
 
 #include "network/api_client.h"
 #include "services/file_cipher.h"
+#include "services/lan_transfer_receiver.h"
 #include "services/session_store.h"
 
 #include <QString>
@@ -22,7 +23,8 @@ public:
 
     // The path written. Raises when the sender is not a confirmed friend with the key
     // it claims, the file does not open, the name is unusable or no folder takes it.
-    QCoro::Task<QString> save(nlohmann::json header, QByteArray body, std::optional<QString> fileDir) const;
+    // The receipt's share of the receive budget is held until then.
+    QCoro::Task<QString> save(LanReceipt receipt, std::optional<QString> fileDir) const;
 
 private:
     struct Folders {
@@ -30,8 +32,7 @@ private:
         QString fallback;
     };
 
-    static QCoro::Task<QString> _save(ApiClient *api, FileCipher cipher, Folders folders,
-                                      nlohmann::json header, QByteArray body);
+    static QCoro::Task<QString> _save(ApiClient *api, FileCipher cipher, Folders folders, LanReceipt receipt);
     Folders _folders(const std::optional<QString> &fileDir) const;
 
     ApiClient *_api;

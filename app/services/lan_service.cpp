@@ -2,9 +2,11 @@
 
 #include "models/record_reader.h"
 #include "utils/errors.h"
+#include "utils/json_text.h"
 
 #include <QCoro/QCoroAbstractSocket>
 #include <QCoro/QCoroSignal>
+#include <QDeadlineTimer>
 #include <QNetworkDatagram>
 #include <QPointer>
 #include <QTcpServer>
@@ -26,6 +28,7 @@ namespace {
 constexpr std::chrono::seconds announceInterval{3};
 constexpr qint64 maxDatagramBytes = 64 * 1024;
 constexpr qint64 writeChunkBytes = qint64(1) << 20;
+constexpr qsizetype maxProofLineBytes = 1024;
 
 // Announcements stay on the local network.
 void limitToLocalNetwork(const QUdpSocket &socket)
@@ -46,7 +49,34 @@ void requireConnected(const QTcpSocket &socket)
         throw NetworkFailure(NetworkFailure::Kind::ConnectionFailed);
 }
 
-QCoro::Task<> sendTransfer(LanPeer peer, QByteArray headerLine, QByteArray encrypted)
+// Has the peer prove that it holds the key confirmed for it before anything of the file leaves.
+QCoro::Task<> requireProof(QTcpSocket *socket, LanKeyProof keyProof, LanPeer peer,
+                           std::chrono::milliseconds timeout)
+{
+    LanKeyProof::Challenge challenge;
+    try {
+        challenge = keyProof.challenge(peer.userId, peer.publicKey, peer.address, peer.tcpPort);
+    } catch (const std::exception &) {
+        throw LanPeerUnproven();
+    }
+    socket->write(challenge.line);
+    const QDeadlineTimer deadline(timeout);
+    QByteArray answer;
+    while (!answer.contains('\n')) {
+        if (answer.size() > maxProofLineBytes || deadline.hasExpired())
+            throw LanPeerUnproven();
+        const bool arrived =
+            co_await qCoro(*socket).waitForReadyRead(std::chrono::milliseconds(deadline.remainingTime()));
+        if (!arrived)
+            throw LanPeerUnproven();
+        answer += socket->readAll();
+    }
+    if (!LanKeyProof::accepts(QByteArrayView(answer).first(answer.indexOf('\n')), challenge.expectedProof))
+        throw LanPeerUnproven();
+}
+
+QCoro::Task<> sendTransfer(LanPeer peer, LanKeyProof keyProof, std::chrono::milliseconds proofTimeout,
+                           QByteArray headerLine, QByteArray encrypted)
 {
     QTcpSocket socket;
     socket.connectToHost(peer.address, peer.tcpPort);
@@ -55,6 +85,7 @@ QCoro::Task<> sendTransfer(LanPeer peer, QByteArray headerLine, QByteArray encry
            socket.state() != QAbstractSocket::UnconnectedState)
         co_await qCoro(&socket, &QAbstractSocket::stateChanged);
     requireConnected(socket);
+    co_await requireProof(&socket, std::move(keyProof), std::move(peer), proofTimeout);
     socket.write(headerLine);
     // In pieces, so the socket never holds a second copy of a large file.
     for (qint64 offset = 0; offset < encrypted.size() || socket.bytesToWrite() > 0;) {
@@ -90,9 +121,10 @@ nlohmann::ordered_json lanTransferHeader(qint64 senderId, const QString &senderP
     return header;
 }
 
-LanService::LanService(ApiClient &api, qint64 ownUserId, LanEndpoint endpoint, LanLimits limits,
-                       QObject *parent)
+LanService::LanService(ApiClient &api, qint64 ownUserId, KeyPairData ownKeys, LanEndpoint endpoint,
+                       LanLimits limits, QObject *parent)
     : QObject(parent), _api(&api), _ownUserId(ownUserId), _endpoint(std::move(endpoint)), _limits(limits),
+      _keyProof(ownUserId, std::move(ownKeys)),
       _budget(std::make_shared<LanBufferBudget>(limits.maxBufferedBytes))
 {
 }
@@ -175,7 +207,8 @@ void LanService::_handleDatagram()
         const QNetworkDatagram datagram = _udp->receiveDatagram(maxDatagramBytes);
         // The parser refuses ill-formed UTF-8; anything unreadable is dropped.
         const QByteArray payload = datagram.data();
-        const nlohmann::json message = nlohmann::json::parse(payload.begin(), payload.end(), nullptr, false);
+        const nlohmann::json message =
+            parseJson(std::string_view(payload.constData(), size_t(payload.size())));
         if (!message.is_object() || message.value("type", nlohmann::json()) != "parlo_announce")
             continue;
         const auto userId = message.find("userId");
@@ -207,9 +240,9 @@ QCoro::Task<> LanService::_verifyAndAdd(qint64 userId, QHostAddress address, qui
         const RecordReader r(reply);
         const bool sameUser = r.requiredInteger("peerId") == userId;
         r.requiredText("username");
-        r.requiredText("idPub");
+        const QString publicKey = r.requiredText("idPub");
         if (sameUser)
-            confirmed = LanPeer{address, tcpPort};
+            confirmed = LanPeer{address, tcpPort, userId, publicKey};
     } catch (const std::exception &) {
         // Refused or unreachable: the table stays as it is.
     }
@@ -223,25 +256,40 @@ QCoro::Task<> LanService::_verifyAndAdd(qint64 userId, QHostAddress address, qui
 void LanService::_handleTcpConnection()
 {
     while (QTcpSocket *socket = _tcp ? _tcp->nextPendingConnection() : nullptr) {
-        if (_receiving >= _limits.maxConnections) {
+        const QHostAddress from = socket->peerAddress();
+        if (!_admits(from)) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        ++_receiving;
-        auto *receiver = new LanTransferReceiver(socket, _limits, _budget, this);
-        connect(receiver, &LanTransferReceiver::finished, this, [this] { --_receiving; });
-        connect(receiver, &LanTransferReceiver::received, this,
-                [this](nlohmann::json header, QByteArray body) {
-                    if (_fileHandler)
-                        _fileHandler(std::move(header), std::move(body));
-                });
+        ++_receiving[from];
+        auto *receiver = new LanTransferReceiver(socket, _limits, _budget, _keyProof, this);
+        connect(receiver, &LanTransferReceiver::finished, this, [this, from] {
+            if (--_receiving[from] == 0)
+                _receiving.remove(from);
+        });
+        connect(receiver, &LanTransferReceiver::received, this, [this](LanReceipt receipt) {
+            if (_fileHandler)
+                _fileHandler(std::move(receipt));
+        });
     }
+}
+
+// A new transfer needs a free slot, one its sender's address may still take, and room
+// in the budget, which files received but not yet saved may have spent.
+bool LanService::_admits(const QHostAddress &address) const
+{
+    int total = 0;
+    for (const int count : _receiving)
+        total += count;
+    return total < _limits.maxConnections && _receiving.value(address) < _limits.maxConnectionsPerAddress &&
+           !_budget->spent();
 }
 
 QCoro::Task<> LanService::sendFile(LanPeer peer, nlohmann::ordered_json header, QByteArray encrypted) const
 {
-    return sendTransfer(std::move(peer), compact(header) + '\n', std::move(encrypted));
+    return sendTransfer(std::move(peer), _keyProof, _limits.proofTimeout, compact(header) + '\n',
+                        std::move(encrypted));
 }
 
 } // namespace parlo

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "crypto/key_pair_data.h"
 #include "network/api_client.h"
+#include "services/lan_key_proof.h"
 #include "services/lan_transfer_receiver.h"
 
 #include <QHash>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 class QTcpServer;
 class QUdpSocket;
@@ -31,6 +34,15 @@ struct LanEndpoint {
 struct LanPeer {
     QHostAddress address; // where its announcement came from
     quint16 tcpPort = 0;
+    qint64 userId = 0;
+    QString publicKey; // Base64, as the server confirmed it for the user
+};
+
+// A peer that did not prove it holds the key confirmed for its user: nothing of the
+// file was sent, and the file may go through the server instead.
+class LanPeerUnproven : public std::runtime_error {
+public:
+    LanPeerUnproven() : std::runtime_error("LAN peer did not prove its key") {}
 };
 
 // Direct transfers on the local network: announces this client by UDP broadcast, has
@@ -39,10 +51,10 @@ struct LanPeer {
 class LanService final : public QObject {
     Q_OBJECT
 public:
-    using FileHandler = std::function<void(nlohmann::json header, QByteArray body)>;
+    using FileHandler = std::function<void(LanReceipt receipt)>;
 
-    LanService(ApiClient &api, qint64 ownUserId, LanEndpoint endpoint = {}, LanLimits limits = {},
-               QObject *parent = nullptr);
+    LanService(ApiClient &api, qint64 ownUserId, KeyPairData ownKeys, LanEndpoint endpoint = {},
+               LanLimits limits = {}, QObject *parent = nullptr);
     ~LanService() override;
 
     void setFileHandler(FileHandler handler) { _fileHandler = std::move(handler); }
@@ -55,8 +67,10 @@ public:
     std::optional<LanPeer> peerFor(qint64 userId) const;
     quint16 tcpPort() const { return _tcpPort; }
 
-    // Completes once the connection is closed; raises NetworkFailure when it fails.
-    // Runs on even when the service is stopped or dropped meanwhile.
+    // Completes once the connection is closed. The peer must first prove that it holds
+    // the key confirmed for it: raises LanPeerUnproven, having sent nothing of the file,
+    // when it does not; NetworkFailure when the connection fails. Runs on even when the
+    // service is stopped or dropped meanwhile.
     QCoro::Task<> sendFile(LanPeer peer, nlohmann::ordered_json header, QByteArray encrypted) const;
 
 private:
@@ -67,19 +81,21 @@ private:
     void _handleDatagram();
     QCoro::Task<> _verifyAndAdd(qint64 userId, QHostAddress address, quint16 tcpPort);
     void _handleTcpConnection();
+    bool _admits(const QHostAddress &address) const;
 
     ApiClient *_api;
     qint64 _ownUserId;
     LanEndpoint _endpoint;
     LanLimits _limits;
+    LanKeyProof _keyProof;
     std::shared_ptr<LanBufferBudget> _budget;
     QUdpSocket *_udp = nullptr;
     QTcpServer *_tcp = nullptr;
     QTimer *_announceTimer = nullptr;
     quint16 _tcpPort = 0;
     QHash<qint64, LanPeer> _peers;
-    QSet<qint64> _confirming; // one confirmation in flight per user id
-    int _receiving = 0;
+    QSet<qint64> _confirming;            // one confirmation in flight per user id
+    QHash<QHostAddress, int> _receiving; // transfers under way per sender address
     FileHandler _fileHandler;
 };
 

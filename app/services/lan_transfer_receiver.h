@@ -12,46 +12,87 @@ class QTcpSocket;
 
 namespace parlo {
 
-// How much an incoming transfer may hold; beyond it the connection is dropped.
+class LanKeyProof;
+
+// What an incoming transfer may hold and how long it may take; beyond that the
+// connection is dropped.
 struct LanLimits {
     qint64 maxHeaderBytes = 64 * 1024;              // the header line, its line feed excluded
     qint64 maxBodyBytes = (qint64(200) << 20) + 28; // the largest file, sealed
     int maxConnections = 4;
-    qint64 maxBufferedBytes = 2 * (maxHeaderBytes + maxBodyBytes); // over all connections
-    std::chrono::milliseconds idleTimeout{30000};
+    int maxConnectionsPerAddress = 2;                              // so that one host cannot take every slot
+    qint64 maxBufferedBytes = 2 * (maxHeaderBytes + maxBodyBytes); // over all transfers until saved
+    std::chrono::milliseconds headerTimeout{10000}; // from the connection to the end of the header line
+    // The body's slowest pace: fewer bytes than this in any window drop it.
+    std::chrono::milliseconds paceWindow{5000};
+    qint64 minBytesPerWindow = 256 * 1024;
+    // How long a sender waits for a peer to prove its key.
+    std::chrono::milliseconds proofTimeout{5000};
 };
 
-// The bytes buffered by all connections of one service.
+// The bytes that the transfers of one service hold, from their arrival until they are
+// saved or dropped.
 class LanBufferBudget {
 public:
     explicit LanBufferBudget(qint64 limit) : _limit(limit) {}
 
     bool take(qint64 bytes);
     void release(qint64 bytes) { _used -= bytes; }
+    bool spent() const { return _used >= _limit; }
 
 private:
     qint64 _limit;
     qint64 _used = 0;
 };
 
+// A share of a budget, given back when the hold goes.
+class LanBudgetHold {
+public:
+    LanBudgetHold(std::shared_ptr<LanBufferBudget> budget, qint64 bytes)
+        : _budget(std::move(budget)), _bytes(bytes)
+    {
+    }
+    ~LanBudgetHold() { _budget->release(_bytes); }
+    LanBudgetHold(const LanBudgetHold &) = delete;
+    LanBudgetHold &operator=(const LanBudgetHold &) = delete;
+
+private:
+    std::shared_ptr<LanBufferBudget> _budget;
+    qint64 _bytes;
+};
+
+// One transfer as it arrived. The body keeps its share of the budget until the last copy
+// of the receipt goes, once it has been saved or dropped.
+struct LanReceipt {
+    nlohmann::json header;
+    QByteArray body;
+    std::shared_ptr<const LanBudgetHold> hold;
+};
+
 // One incoming transfer: a JSON header line, then the sealed file to the end of the
-// stream. Emits `received` once the sender has closed a well-formed transfer, then
-// `finished`; anything malformed, oversized or idle is dropped with `finished` alone.
+// stream. A sender may first send a key challenge (lan_key_proof.h), which is answered
+// before the header. Emits `received` once the sender has closed a well-formed transfer,
+// then `finished`; anything malformed, oversized, late or too slow is dropped with
+// `finished` alone.
 class LanTransferReceiver final : public QObject {
     Q_OBJECT
 public:
     LanTransferReceiver(QTcpSocket *socket, const LanLimits &limits, std::shared_ptr<LanBufferBudget> budget,
-                        QObject *parent = nullptr);
+                        const LanKeyProof &keyProof, QObject *parent = nullptr);
     ~LanTransferReceiver() override;
 
 signals:
-    void received(nlohmann::json header, QByteArray body);
+    void received(LanReceipt receipt);
     void finished();
 
 private:
     void _read();
     bool _accept(QByteArray chunk);
-    bool _takeHeader();
+    bool _hold(qint64 bytes);
+    bool _takeLines();
+    bool _answerChallenge(const nlohmann::json &challenge);
+    bool _takeHeader(nlohmann::json header, qsizetype end);
+    void _checkPace();
     void _complete();
     void _drop();
     void _finish();
@@ -59,8 +100,12 @@ private:
     QTcpSocket *_socket;
     LanLimits _limits;
     std::shared_ptr<LanBufferBudget> _budget;
-    QTimer _idle;
-    qint64 _taken = 0;
+    const LanKeyProof &_keyProof;
+    QTimer _headerDeadline;
+    QTimer _pace;
+    qint64 _held = 0; // taken from the budget
+    qint64 _bytesThisWindow = 0;
+    bool _challenged = false;
     QByteArray _headerLine;
     std::optional<nlohmann::json> _header;
     QByteArray _body;

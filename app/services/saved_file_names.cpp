@@ -1,14 +1,37 @@
 #include "services/saved_file_names.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 
 namespace parlo {
+
+namespace {
+
+bool isReservedDeviceName(const QString &name)
+{
+    static const QRegularExpression reserved(QStringLiteral("^(CON|PRN|AUX|NUL|COM[0-9¹²³]|LPT[0-9¹²³])$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    // Windows ignores the extension, and blanks before it.
+    const QString stem = name.left(name.indexOf(u'.')).trimmed();
+    return reserved.match(stem).hasMatch();
+}
+
+bool hasUnusableCharacter(const QString &name)
+{
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"<>:\"|?*").contains(c);
+    });
+}
+
+} // namespace
 
 std::optional<QString> safeFileName(const QString &name)
 {
     const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
     QString last = name.mid(cut + 1);
-    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String(".."))
+    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..") || last.endsWith(u'.') ||
+        last.endsWith(u' ') || hasUnusableCharacter(last) || isReservedDeviceName(last))
         return std::nullopt;
     return last;
 }

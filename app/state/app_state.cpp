@@ -111,35 +111,33 @@ void AppState::_startSession(SessionData session)
     _files = std::make_unique<FileService>(_api, _crypto, *_session);
     _lanFiles = std::make_unique<LanFileSaver>(_api, _crypto, *_session, platform::downloadFolder(),
                                                platform::documentsFolder());
-    _startLan(_session->userId);
+    _startLan(*_session);
     _connectWs();
     emit changed();
 }
 
-void AppState::_startLan(qint64 userId)
+void AppState::_startLan(const SessionData &session)
 {
     if (!_lanEndpoint)
         return;
-    _lan = std::make_unique<LanService>(_api, userId, *_lanEndpoint);
-    _lan->setFileHandler([this](nlohmann::json header, QByteArray body) {
-        _handleLanFile(std::move(header), std::move(body));
-    });
+    _lan = std::make_unique<LanService>(_api, session.userId, session.keyPair, *_lanEndpoint);
+    _lan->setFileHandler([this](LanReceipt receipt) { _handleLanFile(std::move(receipt)); });
     startQuietly(_lan.get());
 }
 
-void AppState::_handleLanFile(nlohmann::json header, QByteArray body)
+void AppState::_handleLanFile(LanReceipt receipt)
 {
     if (!_lanFiles)
         return;
-    _saveLanFile(std::move(header), std::move(body));
+    _saveLanFile(std::move(receipt));
 }
 
-QCoro::Task<> AppState::_saveLanFile(nlohmann::json header, QByteArray body)
+QCoro::Task<> AppState::_saveLanFile(LanReceipt receipt)
 {
     const QPointer<AppState> self(this);
     QString path;
     try {
-        path = co_await _lanFiles->save(std::move(header), std::move(body), _fileDir);
+        path = co_await _lanFiles->save(std::move(receipt), _fileDir);
     } catch (const std::exception &) {
         // Silently: the sender is never told, and the user learns of the file by its message.
         co_return;

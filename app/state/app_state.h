@@ -121,9 +121,9 @@ private:
     std::optional<qint64> _ownId() const;
 
     void _startSession(SessionData session);
-    void _startLan(qint64 userId);
-    void _handleLanFile(nlohmann::json header, QByteArray body);
-    QCoro::Task<> _saveLanFile(nlohmann::json header, QByteArray body);
+    void _startLan(const SessionData &session);
+    void _handleLanFile(LanReceipt receipt);
+    QCoro::Task<> _saveLanFile(LanReceipt receipt);
     void _handleUnauthorized();
     QCoro::Task<> _signOutExpired();
     void _setSessionExpired(bool expired);

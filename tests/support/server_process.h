@@ -52,6 +52,15 @@ public:
         _process.reset();
     }
 
+    // Ends the server at once (SIGKILL), as a crash or a power cut would.
+    void kill()
+    {
+        if (_process) {
+            _process->kill();
+            _process->waitForFinished(10000);
+        }
+    }
+
     // Holds the server still (SIGSTOP) or lets it go on (SIGCONT): its replies wait meanwhile.
     void pause(bool paused) const
     {

@@ -201,6 +201,24 @@ private slots:
         QCOMPARE(_run(fresh, {"whoami"}).error, "未登录");
     }
 
+    // In a network namespace without any route the server cannot be reached at all: the
+    // user is told that, not that the network failed somehow. Nothing leaves the namespace.
+    void unreachableNetworkSaysSo()
+    {
+        if (QProcess::execute("unshare", {"-n", "true"}) != 0)
+            QSKIP("this machine does not let the test make a network namespace");
+        QProcess process;
+        _prepare(process);
+        process.start("unshare", {"-n", binDir() + "/parlo-cli", "--server", "http://192.0.2.1:8080",
+                                  "--profile", _home.filePath("profiles/offline"), "login", "alice"});
+        process.write(password);
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(),
+                 "无法连接服务器，请检查网络或服务器地址");
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("arguments");

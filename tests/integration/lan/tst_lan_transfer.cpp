@@ -1,5 +1,7 @@
 #include "coro_test.h"
+#include "models/file_metadata.h"
 #include "server_process.h"
+#include "services/file_sending.h"
 #include "services/lan_file_saver.h"
 #include "services/lan_service.h"
 #include "signed_in_client.h"
@@ -8,9 +10,11 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUdpSocket>
 
 using namespace parlo;
@@ -43,9 +47,79 @@ struct Transfer {
     QByteArray encrypted;
 
     QByteArray bytes() const { return line(header) + encrypted; }
+    LanReceipt receipt() const { return {nlohmann::json::parse(header.dump()), encrypted, nullptr}; }
+};
+
+// A connection from a loopback address of its own choosing, as another host of the network.
+std::unique_ptr<QTcpSocket> connectFrom(const QString &source, quint16 port)
+{
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->bind(QHostAddress(source));
+    socket->connectToHost(QHostAddress::LocalHost, port);
+    socket->waitForConnected(5000);
+    return socket;
+}
+
+// Writes one byte of `bytes` every `interval` for as long as the connection stands.
+void trickle(QTcpSocket *socket, QByteArray bytes, std::chrono::milliseconds interval)
+{
+    auto *timer = new QTimer(socket);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, bytes, sent = qsizetype(0)]() mutable {
+        if (sent < bytes.size())
+            socket->write(bytes.mid(sent++, 1));
+    });
+    timer->start(interval);
+}
+
+// Someone on the network who announces a friend's user id and listens where the friend
+// should: it keeps what it is sent, and answers a key challenge as `answer` says.
+class Impostor {
+public:
+    enum class Answer { Silent, WrongProof, RelayedFromTheFriend };
+
+    Impostor(Answer answer, quint16 friendPort) : _answer(answer), _friendPort(friendPort)
+    {
+        _server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
+            while (QTcpSocket *socket = _server.nextPendingConnection())
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { _read(socket); });
+        });
+    }
+
+    quint16 port() const { return _server.serverPort(); }
+    QByteArray received;
+
+private:
+    void _read(QTcpSocket *socket)
+    {
+        received += socket->readAll();
+        if (_answered || !received.contains('\n'))
+            return;
+        _answered = true;
+        if (_answer == Answer::WrongProof) {
+            socket->write(
+                R"({"type":"parlo_key_proof","proof":"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA="})"
+                "\n");
+        } else if (_answer == Answer::RelayedFromTheFriend) {
+            // The friend's own proof, for the challenge passed on to it.
+            _relay = std::make_unique<QTcpSocket>();
+            _relay->connectToHost(QHostAddress::LocalHost, _friendPort);
+            _relay->write(received.left(received.indexOf('\n') + 1));
+            QObject::connect(_relay.get(), &QTcpSocket::readyRead, socket,
+                             [this, socket] { socket->write(_relay->readAll()); });
+        }
+    }
+
+    Answer _answer;
+    quint16 _friendPort;
+    QTcpServer _server;
+    std::unique_ptr<QTcpSocket> _relay;
+    bool _answered = false;
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(std::optional<Impostor::Answer>)
 
 class LanTransferTest : public QObject {
     Q_OBJECT
@@ -70,8 +144,8 @@ class LanTransferTest : public QObject {
 
     std::unique_ptr<LanService> _lan(SignedInClient &client, quint16 port, LanLimits limits = {})
     {
-        auto lan = std::make_unique<LanService>(client.api, client.id(), LanEndpoint{loopbackBroadcast, port},
-                                                limits);
+        auto lan = std::make_unique<LanService>(client.api, client.id(), client.session.keyPair,
+                                                LanEndpoint{loopbackBroadcast, port}, limits);
         await(lan->start());
         return lan;
     }
@@ -95,21 +169,21 @@ class LanTransferTest : public QObject {
         }
     }
 
-    void _onFile(nlohmann::json header, QByteArray body)
+    void _onFile(LanReceipt receipt)
     {
         ++_handled;
-        _keep(_bobSaver->save(std::move(header), std::move(body), _inbox.path()));
+        _keep(_bobSaver->save(std::move(receipt), _inbox.path()));
     }
 
-    // Sends raw bytes to Bob's transfer port and waits until Bob has closed the connection.
-    void _sendRaw(const QByteArray &bytes, bool closeAfter = true)
+    // Sends raw bytes to a transfer port (Bob's by default) and waits until the receiver
+    // has closed the connection.
+    void _sendRaw(const QByteArray &bytes, quint16 port = 0)
     {
         QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, _bobLan->tcpPort());
+        socket.connectToHost(QHostAddress::LocalHost, port ? port : _bobLan->tcpPort());
         QVERIFY(socket.waitForConnected(5000));
         socket.write(bytes);
-        if (closeAfter)
-            socket.disconnectFromHost();
+        socket.disconnectFromHost();
         QTRY_VERIFY_WITH_TIMEOUT(socket.state() == QAbstractSocket::UnconnectedState, 10000);
     }
 
@@ -137,14 +211,15 @@ private slots:
         small.maxHeaderBytes = 1024;
         small.maxBodyBytes = 256 * 1024;
         small.maxBufferedBytes = 4 * small.maxBodyBytes;
-        small.idleTimeout = std::chrono::milliseconds(1500);
+        small.headerTimeout = std::chrono::milliseconds(1500);
+        small.paceWindow = std::chrono::milliseconds(500);
+        small.minBytesPerWindow = 1024;
         _aliceLan = _lan(*_alice, _port);
         _bobLan = _lan(*_bob, _port, small);
         _carolLan = _lan(*_carol, _port);
         _bobSaver =
             std::make_unique<LanFileSaver>(_bob->api, _bob->crypto, _bob->session, QString(), QString());
-        _bobLan->setFileHandler(
-            [this](nlohmann::json header, QByteArray body) { _onFile(std::move(header), std::move(body)); });
+        _bobLan->setFileHandler([this](LanReceipt receipt) { _onFile(std::move(receipt)); });
     }
 
     void init() { _resetInbox(); }
@@ -216,6 +291,10 @@ private slots:
             << _sealed(*_carol, "ok.txt", QString(), _alice->id()).bytes() << true;
         QTest::newRow("non-friend sender") << _sealed(*_carol, "ok.txt").bytes() << true;
         QTest::newRow("name of parent step") << _sealed(*_alice, "a/..").bytes() << true;
+        // Saved cut at the NUL, it would be another file than the one the sender named.
+        QTest::newRow("name with NUL")
+            << _sealed(*_alice, QStringLiteral("a.txt") + QChar(0) + ".exe").bytes() << true;
+        QTest::newRow("device name") << _sealed(*_alice, "COM1.txt").bytes() << true;
     }
 
     void abuseWritesNothing()
@@ -232,23 +311,114 @@ private slots:
         QCOMPARE(filesIn(_inbox.path()), QStringList());
     }
 
-    void idleAndSurplusConnectionsAreDropped()
+    // Senders that trickle their header, or their body, or come in numbers from one host
+    // lose their slots, and a genuine transfer gets through.
+    void slowAndSurplusConnectionsAreDropped()
     {
-        std::vector<std::unique_ptr<QTcpSocket>> silent;
-        for (int i = 0; i < LanLimits().maxConnections + 1; ++i) {
-            silent.push_back(std::make_unique<QTcpSocket>());
-            silent.back()->connectToHost(QHostAddress::LocalHost, _bobLan->tcpPort());
-            QVERIFY(silent.back()->waitForConnected(5000));
+        std::vector<std::unique_ptr<QTcpSocket>> slow;
+        for (const QString source : {"127.0.0.2", "127.0.0.2", "127.0.0.3", "127.0.0.3"}) {
+            slow.push_back(connectFrom(source, _bobLan->tcpPort()));
+            trickle(slow.back().get(), QByteArray(1000, ' '), std::chrono::milliseconds(100));
         }
-        // Beyond the bound a connection is closed at once; the others at their idle time-out.
-        QTRY_VERIFY_WITH_TIMEOUT(silent.back()->state() == QAbstractSocket::UnconnectedState, 1000);
-        QCOMPARE(silent.front()->state(), QAbstractSocket::ConnectedState);
-        QTRY_VERIFY_WITH_TIMEOUT(silent.front()->state() == QAbstractSocket::UnconnectedState, 5000);
+        // A third connection from one host, or a fifth at all, is closed at once.
+        const auto sameHost = connectFrom("127.0.0.2", _bobLan->tcpPort());
+        const auto oneTooMany = connectFrom("127.0.0.4", _bobLan->tcpPort());
+        QTRY_VERIFY_WITH_TIMEOUT(sameHost->state() == QAbstractSocket::UnconnectedState, 1000);
+        QTRY_VERIFY_WITH_TIMEOUT(oneTooMany->state() == QAbstractSocket::UnconnectedState, 1000);
+        QCOMPARE(slow.front()->state(), QAbstractSocket::ConnectedState);
+        // Bytes keep coming, but the header is not done by its deadline.
+        for (const auto &socket : slow)
+            QTRY_VERIFY_WITH_TIMEOUT(socket->state() == QAbstractSocket::UnconnectedState, 5000);
+
+        // A body slower than the least pace goes the same way.
+        const Transfer good = _sealed(*_alice, "slow.txt");
+        const auto slowBody = connectFrom("127.0.0.2", _bobLan->tcpPort());
+        slowBody->write(line(good.header));
+        trickle(slowBody.get(), good.encrypted, std::chrono::milliseconds(50));
+        QTRY_VERIFY_WITH_TIMEOUT(slowBody->state() == QAbstractSocket::UnconnectedState, 5000);
         QCOMPARE(_handled, 0);
-        // The slots are free again.
+
         _sendRaw(_sealed(*_alice, "after.txt").bytes());
         QTRY_VERIFY(_savedPath || _saveFailed);
         QCOMPARE(_savedPath, _inbox.filePath("after.txt"));
+    }
+
+    // Files received but not yet saved keep their share of the budget: once it is spent,
+    // further transfers are refused until those files are saved or dropped.
+    void budgetHeldUntilSaved()
+    {
+        LanLimits limits;
+        limits.maxBodyBytes = 256 * 1024;
+        limits.maxBufferedBytes = 600 * 1024;
+        const std::unique_ptr<LanService> receiver = _lan(*_bob, freeUdpPort(), limits);
+        QList<LanReceipt> unsaved;
+        receiver->setFileHandler([&unsaved](LanReceipt receipt) { unsaved.append(std::move(receipt)); });
+        const QByteArray transfer =
+            line(nlohmann::ordered_json{{"fileName", "x"}}) + QByteArray(250 * 1024, 'b');
+
+        for (const int held : {1, 2}) {
+            _sendRaw(transfer, receiver->tcpPort());
+            QTRY_COMPARE(unsaved.size(), held);
+        }
+        _sendRaw(transfer, receiver->tcpPort());
+        QTest::qWait(300);
+        QCOMPARE(unsaved.size(), 2);
+
+        unsaved.clear();
+        _sendRaw(transfer, receiver->tcpPort());
+        QTRY_COMPARE(unsaved.size(), 1);
+    }
+
+    // A peer that announces a friend's user id gets the friend's file only when it proves
+    // that it holds the friend's key; otherwise the file goes through the server, and
+    // nothing of it, not even its name, reaches the peer.
+    void directTransferNeedsTheFriendsKey_data()
+    {
+        QTest::addColumn<std::optional<Impostor::Answer>>("impostor"); // none: the friend itself
+        QTest::newRow("the friend") << std::optional<Impostor::Answer>();
+        QTest::newRow("silent impostor") << std::optional(Impostor::Answer::Silent);
+        QTest::newRow("impostor with a made-up proof") << std::optional(Impostor::Answer::WrongProof);
+        QTest::newRow("impostor passing on the friend's proof")
+            << std::optional(Impostor::Answer::RelayedFromTheFriend);
+    }
+
+    void directTransferNeedsTheFriendsKey()
+    {
+        QFETCH(std::optional<Impostor::Answer>, impostor);
+        LanLimits limits;
+        limits.proofTimeout = std::chrono::milliseconds(500);
+        const quint16 port = freeUdpPort();
+        const std::unique_ptr<LanService> sender = _lan(*_alice, port, limits);
+        std::optional<Impostor> mallory;
+        if (impostor)
+            mallory.emplace(*impostor, _bobLan->tcpPort());
+        const quint16 announced = mallory ? mallory->port() : _bobLan->tcpPort();
+        QUdpSocket announcer;
+        announcer.writeDatagram(QByteArray(R"({"type":"parlo_announce","userId":)") +
+                                    QByteArray::number(_bob->id()) + R"(,"tcpPort":)" +
+                                    QByteArray::number(announced) + '}',
+                                loopbackBroadcast, port);
+        QTRY_COMPARE(sender->peerFor(_bob->id()).value_or(LanPeer{}).tcpPort, announced);
+
+        const FileSender files(_alice->messaging(), _alice->files(), sender.get(), _alice->session,
+                               std::nullopt);
+        const Message sent =
+            await(files.send(_file, "secret-plans.txt", FileRecipient{_bob->id(), _bob->publicKey(), {}}));
+        const FileMetadata metadata = FileMetadata::read(sent.metadata);
+        QCOMPARE(metadata.viaLan, !impostor);
+        if (!impostor) {
+            QTRY_VERIFY(_savedPath || _saveFailed);
+            QCOMPARE(readFile(_inbox.filePath("secret-plans.txt")), _file);
+            return;
+        }
+        // The challenge line alone: no header followed it.
+        QCOMPARE(mallory->received.count('\n'), 1);
+        QVERIFY(!mallory->received.contains("secret-plans"));
+        QVERIFY(metadata.fileId && metadata.encryptedFileKey);
+        QCOMPARE(await(_bob->files().downloadDecryptedFile(*metadata.encryptedFileKey, *metadata.fileId,
+                                                           _alice->publicKey())),
+                 _file);
+        QCOMPARE(_handled, 0);
     }
 
     void announcements_data()
@@ -308,8 +478,9 @@ private slots:
     void sendToVanishedPeerFails()
     {
         const quint16 closedPort = freeUdpPort(); // nothing listens on TCP there
-        QVERIFY(awaitError(_aliceLan->sendFile(LanPeer{QHostAddress::LocalHost, closedPort},
-                                               nlohmann::ordered_json{{"senderId", 1}}, QByteArray("x"))));
+        QVERIFY(awaitError(
+            _aliceLan->sendFile(LanPeer{QHostAddress::LocalHost, closedPort, _bob->id(), _bob->publicKey()},
+                                nlohmann::ordered_json{{"senderId", 1}}, QByteArray("x"))));
     }
 
     void savingFallsBackToDocuments_data()
@@ -334,7 +505,7 @@ private slots:
         const Transfer transfer = _sealed(*_alice, "doc.txt");
         const std::optional<QString> fileDir =
             fileDirUsable ? std::optional(root.filePath("files/nested")) : std::nullopt;
-        const QString path = await(saver.save(transfer.header, transfer.encrypted, fileDir));
+        const QString path = await(saver.save(transfer.receipt(), fileDir));
         const QString folder = expectedFolder == QLatin1String("files") ? "files/nested" : expectedFolder;
         QCOMPARE(path, root.filePath(folder + "/doc.txt"));
         QCOMPARE(readFile(path), _file);
@@ -348,7 +519,7 @@ private slots:
         const LanFileSaver saver(_bob->api, _bob->crypto, _bob->session, root.filePath("downloads"),
                                  root.filePath("documents"));
         const Transfer transfer = _sealed(*_alice, "doc.txt");
-        QCOMPARE(await(saver.save(transfer.header, transfer.encrypted, root.filePath("blocked/sub"))),
+        QCOMPARE(await(saver.save(transfer.receipt(), root.filePath("blocked/sub"))),
                  root.filePath("documents/doc.txt"));
     }
 };

@@ -35,6 +35,33 @@ private slots:
                                  << "";
         QTest::newRow("hidden file kept") << "a/.profile"
                                           << ".profile";
+        QTest::newRow("NUL inside") << QStringLiteral("report.pdf") + QChar(0) + QStringLiteral(".exe") << "";
+        QTest::newRow("control character") << "a\tb.txt"
+                                           << "";
+        QTest::newRow("stream colon") << "notes.txt:hidden"
+                                      << "";
+        QTest::newRow("drive letter") << "C:evil.dll"
+                                      << "";
+        QTest::newRow("wildcard") << "a?.txt"
+                                  << "";
+        QTest::newRow("device") << "CON"
+                                << "";
+        QTest::newRow("device any case, extension") << "nul.txt"
+                                                    << "";
+        QTest::newRow("numbered device") << "x/Com1.log"
+                                         << "";
+        QTest::newRow("device with blank") << "LPT9 .txt"
+                                           << "";
+        QTest::newRow("trailing dot") << "a.txt."
+                                      << "";
+        QTest::newRow("trailing blank") << "a.txt "
+                                        << "";
+        QTest::newRow("device-like name kept") << "CONSOLE.txt"
+                                               << "CONSOLE.txt";
+        QTest::newRow("COM10 kept") << "com10"
+                                    << "com10";
+        QTest::newRow("Chinese kept") << "报告 (最终).docx"
+                                      << "报告 (最终).docx";
     }
 
     void safeFileName()

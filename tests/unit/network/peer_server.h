@@ -4,7 +4,10 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +18,7 @@ enum class Peer {
     NeverAccepts, // the accept queue is full: connection attempts hang
     NeverReads,   // accepts, but reads nothing: uploads stall
     NeverAnswers, // reads the request and stays silent
+    PlainHttp,    // answers in plain HTTP where TLS is expected
 };
 Q_DECLARE_METATYPE(Peer)
 
@@ -47,13 +51,20 @@ public:
             break;
         case Peer::NeverReads:
         case Peer::NeverAnswers:
+        case Peer::PlainHttp:
             QObject::connect(_server.get(), &QTcpServer::newConnection, _server.get(), [this] {
                 while (QTcpSocket *socket = _server->nextPendingConnection()) {
                     if (_peer == Peer::NeverReads)
                         socket->setReadBufferSize(1);
                     else
-                        QObject::connect(socket, &QTcpSocket::readyRead, socket,
-                                         [socket] { socket->readAll(); });
+                        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                            socket->readAll();
+                            if (_peer == Peer::PlainHttp) {
+                                socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n"
+                                              "Connection: close\r\n\r\n");
+                                socket->disconnectFromHost();
+                            }
+                        });
                 }
             });
             break;
@@ -65,7 +76,8 @@ public:
     // A hanging connection is only known to stand after the TLS handshake.
     QUrl url() const
     {
-        const bool tls = _peer == Peer::UntrustedTls || _peer == Peer::NeverAccepts;
+        const bool tls =
+            _peer == Peer::UntrustedTls || _peer == Peer::NeverAccepts || _peer == Peer::PlainHttp;
         return QUrl(QStringLiteral("%1://127.0.0.1:%2").arg(tls ? "https" : "http").arg(_port));
     }
 
@@ -87,4 +99,89 @@ private:
     std::unique_ptr<QTcpServer> _server;
     quint16 _port = 0;
     std::vector<std::unique_ptr<QTcpSocket>> _fillers;
+};
+
+// A loopback HTTP server that answers each request, once it has read it whole, with
+// bytes of the test's making: heads that announce too much, bodies that never end,
+// bytes that trickle.
+class RawHttpPeer {
+public:
+    using Answer = std::function<void(QTcpSocket &socket)>;
+
+    explicit RawHttpPeer(Answer answer) : _answer(std::move(answer))
+    {
+        _server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
+            while (QTcpSocket *socket = _server.nextPendingConnection()) {
+                auto request = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+                    *request += socket->readAll();
+                    if (complete(*request)) {
+                        request->clear();
+                        _answer(*socket);
+                    }
+                });
+            }
+        });
+    }
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort())); }
+
+    // The whole answer at once.
+    static Answer fixed(QByteArray bytes)
+    {
+        return [bytes](QTcpSocket &socket) { socket.write(bytes); };
+    }
+
+    // A chunked body of JSON text that never ends.
+    static Answer endless()
+    {
+        return [](QTcpSocket &socket) {
+            socket.write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+            const QByteArray chunk =
+                QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, ' ') + "\r\n";
+            // Topped up as the client takes it.
+            auto *writer = new QTimer(&socket);
+            QObject::connect(writer, &QTimer::timeout, &socket, [&socket, chunk] {
+                if (socket.bytesToWrite() < 4 * chunk.size())
+                    socket.write(chunk);
+            });
+            writer->start(0);
+        };
+    }
+
+    // `head` at once, then `body` one byte every `interval`.
+    static Answer trickle(QByteArray head, QByteArray body, std::chrono::milliseconds interval)
+    {
+        return [head, body, interval](QTcpSocket &socket) {
+            socket.write(head);
+            auto *timer = new QTimer(&socket);
+            QObject::connect(timer, &QTimer::timeout, &socket,
+                             [&socket, timer, body, sent = qsizetype(0)]() mutable {
+                                 socket.write(body.mid(sent++, 1));
+                                 if (sent == body.size())
+                                     timer->stop();
+                             });
+            timer->start(interval);
+        };
+    }
+
+private:
+    // The head and as much body as it announces.
+    static bool complete(const QByteArray &request)
+    {
+        const qsizetype headEnd = request.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return false;
+        qint64 length = 0;
+        for (const QByteArray &line : request.first(headEnd).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        return request.size() - headEnd - 4 >= length;
+    }
+
+    Answer _answer;
+    QTcpServer _server;
 };

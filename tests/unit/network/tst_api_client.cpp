@@ -1,6 +1,7 @@
 #include "coro_test.h"
 #include "fake_http_server.h"
 #include "network/api_client.h"
+#include "network/failure_kinds.h"
 #include "peer_server.h"
 #include "utils/errors.h"
 
@@ -11,7 +12,7 @@ using namespace parlo;
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
-enum class Request { Get, PostJson, Upload };
+enum class Request { Get, PostJson, Upload, Download, DownloadIntoSink };
 
 Q_DECLARE_METATYPE(TimeLimits)
 Q_DECLARE_METATYPE(NetworkFailure::Kind)
@@ -80,6 +81,17 @@ private:
     QTimer _worker;
 };
 
+// Counts what it is given and keeps nothing.
+class CountingSink final : public DownloadSink {
+public:
+    void start(qint64 size) override { announced.append(size); }
+    void write(QByteArray bytes) override { got += bytes.size(); }
+    bool full() const override { return false; }
+
+    QList<qint64> announced;
+    qint64 got = 0;
+};
+
 // Long enough never to cut off a healthy loopback exchange, even under sanitizers.
 constexpr TimeLimits relaxed{10s, 10s, 10s};
 
@@ -101,7 +113,34 @@ private slots:
     void uploadCancelled();
     void download();
     void downloadIntoSink();
+    void oversizedReply_data();
+    void oversizedReply();
+    void answerMustArriveWhole_data();
+    void answerMustArriveWhole();
+    void failureKinds_data();
+    void failureKinds();
+
+private:
+    static Outcome _run(ApiClient &api, Request request, CountingSink *sink = nullptr);
 };
+
+Outcome ApiClientTest::_run(ApiClient &api, Request request, CountingSink *sink)
+{
+    switch (request) {
+    case Request::Get:
+        return outcome(api.get("/api/thing"));
+    case Request::PostJson:
+        return outcome(api.post("/api/thing", nlohmann::ordered_json{{"a", 1}}));
+    case Request::Upload:
+        // Far more than the socket buffers of both ends can hold.
+        return outcome(api.uploadFile("/api/files", QByteArray(64 << 20, 'x'), "big.bin"));
+    case Request::Download:
+        return outcome(api.downloadFile("/api/files/1"));
+    case Request::DownloadIntoSink:
+        return outcome(api.downloadFile("/api/files/1", sink));
+    }
+    return Outcome{};
+}
 
 void ApiClientTest::envelope_data()
 {
@@ -211,6 +250,13 @@ void ApiClientTest::transportFailure_data()
     QTest::newRow("upload refused") << Peer::ClosedPort << Request::Upload << relaxed
                                     << Kind::ConnectionFailed
                                     << QStringLiteral("无法连接服务器，请检查网络或服务器地址");
+    // Only a certificate that is not accepted is a certificate failure.
+    QTest::newRow("plain HTTP on the TLS port")
+        << Peer::PlainHttp << Request::Get << relaxed << Kind::ConnectionFailed
+        << QStringLiteral("无法连接服务器，请检查网络或服务器地址");
+    QTest::newRow("upload to plain HTTP on the TLS port")
+        << Peer::PlainHttp << Request::Upload << relaxed << Kind::ConnectionFailed
+        << QStringLiteral("无法连接服务器，请检查网络或服务器地址");
     QTest::newRow("upload to an untrusted certificate")
         << Peer::UntrustedTls << Request::Upload << relaxed << Kind::BadCertificate
         << QStringLiteral("服务器证书无效，无法建立安全连接");
@@ -242,18 +288,7 @@ void ApiClientTest::transportFailure()
     int unauthorized = 0;
     api.setOnUnauthorized([&] { ++unauthorized; });
 
-    const Outcome got = [&] {
-        switch (request) {
-        case Request::Get:
-            return outcome(api.get("/api/thing"));
-        case Request::PostJson:
-            return outcome(api.post("/api/thing", nlohmann::ordered_json{{"a", 1}}));
-        case Request::Upload:
-            // Far more than the socket buffers of both ends can hold.
-            return outcome(api.uploadFile("/api/files", QByteArray(64 << 20, 'x'), "big.bin"));
-        }
-        return Outcome{};
-    }();
+    const Outcome got = _run(api, request);
     QVERIFY(got.failure);
     QCOMPARE(got.failure->kind(), kind);
     QCOMPARE(got.failure->status(), 0);
@@ -415,6 +450,118 @@ void ApiClientTest::downloadIntoSink()
     QCOMPARE(unauthorized, 1);
     QVERIFY(refused.announced.isEmpty());
     QVERIFY(refused.got.isEmpty() && refused.waiting.isEmpty());
+}
+
+// A reply larger than the request can legitimately bring fails as a bad response before
+// it is held, however it is framed.
+void ApiClientTest::oversizedReply_data()
+{
+    QTest::addColumn<QByteArray>("head"); // empty: an endless chunked body
+    QTest::addColumn<Request>("request");
+    const QByteArray jsonHead = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                QByteArray::number(17 << 20) + "\r\n\r\n";
+    const QByteArray hugeFile =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+        QByteArray::number(qint64(1) << 36) + "\r\n\r\n";
+    QTest::newRow("JSON announced beyond its limit") << jsonHead << Request::Get;
+    QTest::newRow("JSON without end") << QByteArray() << Request::Get;
+    QTest::newRow("JSON after a body, without end") << QByteArray() << Request::PostJson;
+    QTest::newRow("upload answer without end") << QByteArray() << Request::Upload;
+    QTest::newRow("download announced at 64 GiB") << hugeFile << Request::Download;
+    QTest::newRow("download into a sink announced at 64 GiB") << hugeFile << Request::DownloadIntoSink;
+}
+
+void ApiClientTest::oversizedReply()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(Request, request);
+    RawHttpPeer server(head.isEmpty() ? RawHttpPeer::endless()
+                                      : RawHttpPeer::fixed(head + QByteArray(1024, 'x')));
+    ApiClient api(server.url(), relaxed);
+    CountingSink sink;
+
+    const Outcome got = _run(api, request, &sink);
+    QVERIFY(got.failure);
+    QCOMPARE(got.failure->kind(), NetworkFailure::Kind::BadResponse);
+    QCOMPARE(got.failure->status(), 200);
+    QCOMPARE(got.error, QStringLiteral("网络异常，请稍后重试"));
+    // Nothing of a body that cannot be a file is laid out.
+    QVERIFY(sink.announced.isEmpty());
+    QCOMPARE(sink.got, 0);
+}
+
+// Bytes that trickle in keep a download going, but a JSON answer must be whole within
+// the receive limit.
+void ApiClientTest::answerMustArriveWhole_data()
+{
+    QTest::addColumn<Request>("request");
+    QTest::addColumn<bool>("completes");
+    QTest::newRow("JSON") << Request::Get << false;
+    QTest::newRow("JSON after a body") << Request::PostJson << false;
+    QTest::newRow("upload answer") << Request::Upload << false;
+    QTest::newRow("download") << Request::Download << true;
+    QTest::newRow("download into a sink") << Request::DownloadIntoSink << true;
+}
+
+void ApiClientTest::answerMustArriveWhole()
+{
+    QFETCH(Request, request);
+    QFETCH(bool, completes);
+    const QByteArray body = R"({"code":0,"data":1})" + QByteArray(41, ' ');
+    RawHttpPeer server(
+        RawHttpPeer::trickle("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                 QByteArray::number(body.size()) + "\r\n\r\n",
+                             body, 50ms));
+    // The whole body takes three times the receive limit; no pause between two bytes comes near it.
+    ApiClient api(server.url(), TimeLimits{10s, 10s, 1000ms});
+    CountingSink sink;
+
+    const Outcome got = _run(api, request, &sink);
+    if (completes) {
+        QCOMPARE(got.error, std::nullopt);
+        QCOMPARE(request == Request::Download ? qint64(got.result->get<std::string>().size()) : sink.got,
+                 qint64(body.size()));
+    } else {
+        QVERIFY(got.failure);
+        QCOMPARE(got.failure->kind(), NetworkFailure::Kind::ReceiveTimeout);
+        QCOMPARE(got.error, QStringLiteral("服务器响应超时，请稍后重试"));
+    }
+}
+
+// Both transfer paths read the same condition as the same kind of failure.
+void ApiClientTest::failureKinds_data()
+{
+    QTest::addColumn<QNetworkReply::NetworkError>("replyError");
+    QTest::addColumn<QAbstractSocket::SocketError>("socketError");
+    QTest::addColumn<bool>("certificateRejected");
+    QTest::addColumn<NetworkFailure::Kind>("kind");
+    using Kind = NetworkFailure::Kind;
+    QTest::newRow("refused") << QNetworkReply::ConnectionRefusedError
+                             << QAbstractSocket::ConnectionRefusedError << false << Kind::ConnectionFailed;
+    QTest::newRow("no such host") << QNetworkReply::HostNotFoundError << QAbstractSocket::HostNotFoundError
+                                  << false << Kind::ConnectionFailed;
+    QTest::newRow("network unreachable") << QNetworkReply::UnknownNetworkError
+                                         << QAbstractSocket::NetworkError << false << Kind::ConnectionFailed;
+    QTest::newRow("certificate not accepted")
+        << QNetworkReply::SslHandshakeFailedError << QAbstractSocket::SslHandshakeFailedError << true
+        << Kind::BadCertificate;
+    QTest::newRow("handshake failed otherwise")
+        << QNetworkReply::SslHandshakeFailedError << QAbstractSocket::SslHandshakeFailedError << false
+        << Kind::ConnectionFailed;
+    QTest::newRow("time-out") << QNetworkReply::TimeoutError << QAbstractSocket::SocketTimeoutError << false
+                              << Kind::ConnectTimeout;
+    QTest::newRow("closed by the server") << QNetworkReply::RemoteHostClosedError
+                                          << QAbstractSocket::RemoteHostClosedError << false << Kind::Other;
+}
+
+void ApiClientTest::failureKinds()
+{
+    QFETCH(QNetworkReply::NetworkError, replyError);
+    QFETCH(QAbstractSocket::SocketError, socketError);
+    QFETCH(bool, certificateRejected);
+    QFETCH(NetworkFailure::Kind, kind);
+    QCOMPARE(failureKind(replyError, certificateRejected), kind);
+    QCOMPARE(failureKind(socketError, certificateRejected), kind);
 }
 
 QTEST_GUILESS_MAIN(ApiClientTest)

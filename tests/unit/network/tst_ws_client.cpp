@@ -59,6 +59,8 @@ class WsClientTest : public QObject {
 
 private slots:
     void framesBecomeEvents();
+    void tooDeepFrameIsDropped();
+    void oversizedMessageEndsTheConnection();
     void failedAttemptIsOneLoss();
     void serverClosingIsOneLoss();
     void disconnectIsSilent();
@@ -86,6 +88,42 @@ void WsClientTest::framesBecomeEvents()
                                         QStringLiteral(R"(last "中")")}));
     QCOMPARE(owner.losses, 0);
     QVERIFY(owner.client.isConnected());
+}
+
+// Nested far beyond any event: dropped like any malformed frame, without walking it.
+void WsClientTest::tooDeepFrameIsDropped()
+{
+    Server server;
+    Owner owner;
+    owner.client.connect(server.url());
+    QTRY_COMPARE(server.openCount(), 1);
+
+    const int depth = 100000;
+    const QString deep =
+        QStringLiteral(R"({"type":"deep","data":)") + QString(depth, u'[') + QString(depth, u']') + u'}';
+    server.sockets.front()->sendTextMessage(deep);
+    server.sockets.front()->sendTextMessage(QStringLiteral(R"({"type":"after"})"));
+
+    QTRY_COMPARE(owner.events, QStringList{QStringLiteral("after null")});
+    QCOMPARE(owner.losses, 0);
+}
+
+// A message larger than any event closes the connection, reported as one loss, before
+// it is held in memory.
+void WsClientTest::oversizedMessageEndsTheConnection()
+{
+    Server server;
+    Owner owner;
+    owner.client.connect(server.url());
+    QTRY_COMPARE(server.openCount(), 1);
+
+    const QString padding(2 << 20, u'x');
+    server.sockets.front()->sendTextMessage(QStringLiteral(R"({"type":"big","data":")") + padding +
+                                            QStringLiteral(R"("})"));
+
+    QTRY_COMPARE(owner.losses, 1);
+    QVERIFY(owner.events.isEmpty());
+    QVERIFY(!owner.client.isConnected());
 }
 
 void WsClientTest::failedAttemptIsOneLoss()

@@ -1,0 +1,197 @@
+// The client when things break under it, against the real server: the server dying in
+// the middle of an upload or restarting under the real-time connection, and save folders
+// that are full or read-only.
+
+#include "coro_test.h"
+#include "models/file_metadata.h"
+#include "server_process.h"
+#include "services/file_saving.h"
+#include "services/file_sending.h"
+#include "services/lan_file_saver.h"
+#include "services/lan_service.h"
+#include "signed_in_client.h"
+#include "test_files.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace parlo;
+using namespace parlo::test;
+
+namespace {
+
+// A small file system of its own (tmpfs), to be filled up or made read-only; unmounted
+// when it goes. Mounting needs privileges that not every machine gives.
+class ScratchVolume {
+public:
+    explicit ScratchVolume(const QString &options)
+    {
+        _mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", options, "tmpfs", _dir.path()}) == 0;
+    }
+    ~ScratchVolume()
+    {
+        if (_mounted)
+            QProcess::execute("umount", {_dir.path()});
+    }
+
+    bool mounted() const { return _mounted; }
+    QString path(const QString &name) const { return _dir.filePath(name); }
+    // Every file in the volume, at any depth.
+    QStringList files() const
+    {
+        QStringList all;
+        QDirIterator it(_dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            all << it.next();
+        return all;
+    }
+
+private:
+    QTemporaryDir _dir;
+    bool _mounted = false;
+};
+
+QCoro::Task<QString> sealAndSaveOverLan(const SignedInClient *from, const SignedInClient *to,
+                                        LanFileSaver saver, QByteArray bytes, std::optional<QString> fileDir)
+{
+    const FileEncryptResult sealed = co_await from->files().encryptFile(bytes, to->publicKey());
+    const nlohmann::ordered_json header =
+        lanTransferHeader(from->id(), from->publicKey(), "report.pdf", bytes.size(), sealed.encryptedFileKey);
+    LanReceipt receipt{nlohmann::json::parse(header.dump()), sealed.encrypted, nullptr};
+    co_return co_await saver.save(std::move(receipt), std::move(fileDir));
+}
+
+} // namespace
+
+class FaultRecoveryTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _serverData;
+    std::unique_ptr<ServerProcess> _server;
+    std::unique_ptr<SignedInClient> _alice, _bob;
+    const QByteArray _file = QByteArray(200 * 1024, 'r') + "end";
+
+    QStringList _storedFiles() const { return QDir(_serverData.filePath("files")).entryList(QDir::Files); }
+
+private slots:
+    void initTestCase()
+    {
+        _server = std::make_unique<ServerProcess>(QStringList{"F1", "F2"}, _serverData.path());
+        QVERIFY2(_server->start(), qPrintable(_server->error()));
+        _alice = std::make_unique<SignedInClient>(_server->baseUrl(), std::nullopt, true);
+        _alice->registerAccount("alice", "F1");
+        _bob = std::make_unique<SignedInClient>(_server->baseUrl());
+        _bob->registerAccount("bob", "F2");
+        await(_alice->messaging().addFriend("bob"));
+    }
+
+    // The upload fails with the text for the user, no file message is posted, and the
+    // server keeps nothing of the file.
+    void serverDiesDuringUpload()
+    {
+        const QStringList storedBefore = _storedFiles();
+        const FileSender sender(_alice->messaging(), _alice->files(), nullptr, _alice->session, std::nullopt);
+        bool killed = false;
+        const auto killMidway = [&](double fraction) {
+            if (fraction > 0.2 && !killed) {
+                killed = true;
+                _server->kill();
+            }
+        };
+        QString error;
+        try {
+            await(sender.send(QByteArray(96 << 20, 'u'), "big.bin",
+                              FileRecipient{_bob->id(), _bob->publicKey(), {}}, killMidway));
+        } catch (const std::exception &e) {
+            error = friendlyError(e);
+        }
+        QVERIFY(killed);
+        QVERIFY2(error == QStringLiteral("网络异常，请稍后重试") ||
+                     error == QStringLiteral("无法连接服务器，请检查网络或服务器地址"),
+                 qPrintable(error));
+
+        QVERIFY2(_server->restart(), qPrintable(_server->error()));
+        QCOMPARE(await(_bob->messaging().getHistory(_alice->id(), std::nullopt, std::nullopt)).size(), 0);
+        QCOMPARE(_storedFiles(), storedBefore);
+    }
+
+    // The real-time connection comes back by itself once the server does, and events
+    // flow again.
+    void realtimeReturnsAfterServerRestart()
+    {
+        QSignalSpy chatEvents(&_alice->state, &AppState::chatEvents);
+        _server->kill();
+        QVERIFY2(_server->restart(), qPrintable(_server->error()));
+        // A message sent before the connection is back raises no event; the next ones do.
+        for (int attempt = 0; attempt < 20 && chatEvents.isEmpty(); ++attempt) {
+            await(_bob->messaging().sendText(_alice->id(), "are you back?", _alice->publicKey(), std::nullopt,
+                                             std::nullopt));
+            chatEvents.wait(500);
+        }
+        QVERIFY(!chatEvents.isEmpty());
+        QCOMPARE(chatEvents.first().first().toLongLong(), _bob->id());
+    }
+
+    // A folder that is full, or read-only, takes nothing and keeps no partial file: the
+    // file goes to the next folder, or, when none takes it, the save fails and says so.
+    void unusableSaveFolder_data()
+    {
+        QTest::addColumn<QString>("volume"); // mount options
+        QTest::addColumn<bool>("overLan");   // a LAN receipt, or a file saved from the chat
+        QTest::newRow("full, LAN receipt") << "size=64k" << true;
+        QTest::newRow("full, chat save") << "size=64k" << false;
+        QTest::newRow("read-only, LAN receipt") << "size=1m,ro" << true;
+        QTest::newRow("read-only, chat save") << "size=1m,ro" << false;
+    }
+
+    void unusableSaveFolder()
+    {
+        QFETCH(QString, volume);
+        QFETCH(bool, overLan);
+        ScratchVolume scratch(volume);
+        if (!scratch.mounted())
+            QSKIP("this machine does not let the test mount a small file system");
+        QTemporaryDir elsewhere;
+
+        // Saved into the chosen folder on the volume, else into the last resort `fallback`.
+        const auto save = [&](const QString &fallback) -> QString {
+            const QString chosen = scratch.path("inbox");
+            const QString downloads = scratch.path("downloads");
+            if (overLan) {
+                const LanFileSaver saver(_bob->api, _bob->crypto, _bob->session, downloads, fallback);
+                return await(sealAndSaveOverLan(_alice.get(), _bob.get(), saver, _file, chosen));
+            }
+            const FileSender sender(_alice->messaging(), _alice->files(), nullptr, _alice->session,
+                                    std::nullopt);
+            const Message sent =
+                await(sender.send(_file, "report.pdf", FileRecipient{_bob->id(), _bob->publicKey(), {}}));
+            return await(saveMessageFile(_bob->files(), sent, _alice->publicKey(),
+                                         SaveFolders{chosen, std::nullopt, downloads, fallback}));
+        };
+
+        // The last resort takes it whole.
+        const QString written = save(elsewhere.path());
+        QCOMPARE(written, elsewhere.filePath("report.pdf"));
+        QCOMPARE(readFile(written), _file);
+        QCOMPARE(scratch.files(), QStringList());
+
+        // No folder takes it: the failure reaches the caller.
+        QString error;
+        try {
+            save(scratch.path("documents"));
+        } catch (const std::exception &e) {
+            error = friendlyError(e);
+        }
+        QVERIFY(!error.isEmpty());
+        if (!overLan)
+            QCOMPARE(error, QStringLiteral("无法保存文件"));
+        QCOMPARE(scratch.files(), QStringList());
+    }
+};
+
+QTEST_GUILESS_MAIN(FaultRecoveryTest)
+#include "tst_fault_recovery.moc"
