@@ -1,4 +1,5 @@
 #include "crypto/base64.h"
+
 #include "crypto/crypto_errors.h"
 
 #include <cstdlib>
@@ -12,8 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } catch (const parlo::CryptoFormatError &) {
         return 0;
     }
-    // Only the one standard form is accepted, so it must come back unchanged.
-    if (parlo::encodeBase64(decoded) != text)
+    // Accepted text is padded and free of blanks: the standard encoding of its
+    // bytes is as long, and reads back to the same bytes. (Unused low bits of
+    // the last character are not checked, so "YQz=" reads as "YQ==" does.)
+    const QString standard = parlo::encodeBase64(decoded);
+    if (standard.size() != text.size() || parlo::decodeBase64(standard) != decoded)
         std::abort();
     return 0;
 }

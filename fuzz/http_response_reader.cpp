@@ -1,4 +1,5 @@
 #include "network/http_response_reader.h"
+
 #include "pieces.h"
 
 #include <cstdlib>

@@ -24,7 +24,8 @@ void readHeader(const nlohmann::json &header)
         fields.requiredText("encryptedFileKey");
         fields.requiredInteger("senderId");
         const auto name = parlo::safeFileName(fields.requiredText("fileName"));
-        if (name && (name->isEmpty() || name->contains(QLatin1Char('/')) || name->contains(QLatin1Char('\\'))))
+        if (name &&
+            (name->isEmpty() || name->contains(QLatin1Char('/')) || name->contains(QLatin1Char('\\'))))
             std::abort(); // a saved name must stay inside its folder
     } catch (const parlo::RecordFormatError &) {
     }

@@ -1,4 +1,5 @@
 #include "multipart_reader.h"
+
 #include "pieces.h"
 
 #include <QBuffer>

@@ -30,18 +30,19 @@ ServerOptions parseServerOptions(const QStringList &arguments)
     const QCommandLineOption invite(QStringLiteral("invite"),
                                     QStringLiteral("An invite code to accept (repeatable)."),
                                     QStringLiteral("code"));
-    const QCommandLineOption headTimeout(QStringLiteral("head-timeout"),
-                                         QStringLiteral("Seconds a client has to send a request's headers."),
-                                         QStringLiteral("seconds"), QString::number(defaults.headTimeoutSeconds));
+    const QCommandLineOption headTimeout(
+        QStringLiteral("head-timeout"), QStringLiteral("Seconds a client has to send a request's headers."),
+        QStringLiteral("seconds"), QString::number(defaults.headTimeoutSeconds));
     const QCommandLineOption idleTimeout(
         QStringLiteral("idle-timeout"), QStringLiteral("Seconds an HTTP connection may stay silent."),
         QStringLiteral("seconds"), QString::number(defaults.idleTimeoutSeconds));
-    const QCommandLineOption maxConnections(QStringLiteral("max-connections"),
-                                            QStringLiteral("Open connections at most, WebSockets included."),
-                                            QStringLiteral("count"), QString::number(defaults.maxConnections));
-    const QCommandLineOption maxPerAddress(
-        QStringLiteral("max-connections-per-address"), QStringLiteral("Open connections at most from one address."),
-        QStringLiteral("count"), QString::number(defaults.maxConnectionsPerAddress));
+    const QCommandLineOption maxConnections(
+        QStringLiteral("max-connections"), QStringLiteral("Open connections at most, WebSockets included."),
+        QStringLiteral("count"), QString::number(defaults.maxConnections));
+    const QCommandLineOption maxPerAddress(QStringLiteral("max-connections-per-address"),
+                                           QStringLiteral("Open connections at most from one address."),
+                                           QStringLiteral("count"),
+                                           QString::number(defaults.maxConnectionsPerAddress));
     parser.addOptions({listen, data, invite, headTimeout, idleTimeout, maxConnections, maxPerAddress});
     parser.process(arguments);
 

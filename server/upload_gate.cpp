@@ -17,7 +17,8 @@ constexpr int acceptRetryMs = 250;
 } // namespace
 
 UploadGate::UploadGate(const Router &router, const QString &stagingDir, const ConnectionLimits &limits)
-    : _router(router), _staging(stagingDir), _limits(limits)
+    : _router(router), _staging(stagingDir), _limits(limits),
+      _caps(limits.maxConnections, limits.maxConnectionsPerAddress)
 {
     // Accepting pauses when it fails for want of descriptors; it must come
     // back once connections have closed.
@@ -38,31 +39,13 @@ void UploadGate::addRoute(const QString &path, Route route)
 void UploadGate::incomingConnection(qintptr handle)
 {
     auto *socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(handle)) {
+    if (!socket->setSocketDescriptor(handle) || !_caps.admit(*socket)) {
         delete socket;
         return;
     }
-    const QString address = socket->peerAddress().toString();
-    int &fromAddress = _openPerAddress[address];
-    if (_open >= _limits.maxConnections || fromAddress >= _limits.maxConnectionsPerAddress) {
-        if (fromAddress == 0)
-            _openPerAddress.remove(address);
-        delete socket;
-        return;
-    }
-    ++_open;
-    ++fromAddress;
-    connect(socket, &QObject::destroyed, this, [this, address] { _release(address); });
     new ConnectionTimer(*socket, _limits);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _inspect(socket); });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-}
-
-void UploadGate::_release(const QString &address)
-{
-    --_open;
-    if (--_openPerAddress[address] == 0)
-        _openPerAddress.remove(address);
 }
 
 void UploadGate::_inspect(QTcpSocket *socket)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "connection_caps.h"
 #include "connection_limits.h"
 #include "reply.h"
 
@@ -39,14 +40,12 @@ protected:
 
 private:
     void _inspect(QTcpSocket *socket);
-    void _release(const QString &address);
 
     const Router &_router;
     QDir _staging;
     ConnectionLimits _limits;
     QHash<QString, Route> _routes;
-    int _open = 0;
-    QHash<QString, int> _openPerAddress;
+    ConnectionCaps _caps;
 };
 
 } // namespace parlo

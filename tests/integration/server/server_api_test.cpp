@@ -486,7 +486,8 @@ private slots:
         QVERIFY(db.open());
         {
             QSqlQuery rows(db);
-            QVERIFY(rows.exec(QStringLiteral("SELECT device_id FROM devices WHERE user_id = %1").arg(una.id)));
+            QVERIFY(
+                rows.exec(QStringLiteral("SELECT device_id FROM devices WHERE user_id = %1").arg(una.id)));
             QStringList kept;
             while (rows.next())
                 kept << rows.value(0).toString();
@@ -555,8 +556,8 @@ private slots:
                      .message(),
                  QStringLiteral("用户名已被占用"));
 
-        const Response hidden = _client->put(QStringLiteral("/api/users/me"), max.token,
-                                             QJsonObject{{"nickname", "Ma\u202Ex"}});
+        const Response hidden =
+            _client->put(QStringLiteral("/api/users/me"), max.token, QJsonObject{{"nickname", "Ma\u202Ex"}});
         QCOMPARE(hidden.message(), QStringLiteral("昵称含有无效字符"));
         const Response composed = _client->put(QStringLiteral("/api/users/me"), max.token,
                                                QJsonObject{{"nickname", "Rene\u0301e"}});

@@ -42,7 +42,8 @@ inline QString randomBase64(int bytes)
 }
 
 inline QJsonObject registrationBody(const QString &username, const QString &invite,
-                             const QString &salt = randomBase64(16), const QString &idPub = randomBase64(32))
+                                    const QString &salt = randomBase64(16),
+                                    const QString &idPub = randomBase64(32))
 {
     return {{"username", username}, {"salt", salt},         {"authHash", "hash-of-" + username.toLower()},
             {"idPub", idPub},       {"encPriv", "wrapped"}, {"inviteCode", invite}};
@@ -50,7 +51,7 @@ inline QJsonObject registrationBody(const QString &username, const QString &invi
 
 // The event WebSocket's address for a signed-in device.
 inline QString eventsUrl(const QUrl &wsBase, const QString &token, const QString &deviceId,
-                  const QString &deviceName = QStringLiteral("Desk"))
+                         const QString &deviceName = QStringLiteral("Desk"))
 {
     QUrl url = wsBase;
     url.setPath(QStringLiteral("/ws"));

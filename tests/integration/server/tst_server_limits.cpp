@@ -89,8 +89,9 @@ private:
 
     Account _register(ServerClient &client, const QString &username)
     {
-        const Response r = client.post(QStringLiteral("/api/auth/register"), {},
-                                       registrationBody(username, QStringLiteral("CODE%1").arg(_nextInvite++)));
+        const Response r =
+            client.post(QStringLiteral("/api/auth/register"), {},
+                        registrationBody(username, QStringLiteral("CODE%1").arg(_nextInvite++)));
         if (!r.ok())
             qFatal("registration of %s failed: %s", qPrintable(username), r.raw.constData());
         return {r.object().value("userId").toInteger(), r.object().value("token").toString()};
@@ -127,7 +128,9 @@ private slots:
         if (status == 200)
             QVERIFY(response.contains("用户名或密码错误"));
         // The server still answers everyone else.
-        QVERIFY(ServerClient(server.baseUrl()).get(QStringLiteral("/api/auth/salt"), {}, {{"username", "x"}}).ok());
+        QVERIFY(ServerClient(server.baseUrl())
+                    .get(QStringLiteral("/api/auth/salt"), {}, {{"username", "x"}})
+                    .ok());
     }
 
     void slowPeersAreDropped_data()
@@ -196,6 +199,12 @@ private slots:
         ServerClient client(server.baseUrl());
         QTRY_VERIFY_WITH_TIMEOUT(client.get(QStringLiteral("/api/auth/salt"), {}, {{"username", "x"}}).ok(),
                                  5000);
+        // Closed WebSockets give their places back too.
+        for (int i = 0; i < 5; ++i) {
+            EventSocket stranger;
+            stranger.open(eventsUrl(server.wsUrl(), QString(64, 'f'), "x"));
+            QVERIFY(stranger.closedByServer());
+        }
         for (int i = 0; i < 10; ++i)
             QVERIFY(client.get(QStringLiteral("/api/auth/salt"), {}, {{"username", "x"}}).ok());
     }
@@ -208,7 +217,8 @@ private slots:
         _nextInvite = 0;
         const Account ann = _register(client, QStringLiteral("Ann"));
         const Account ben = _register(client, QStringLiteral("Ben"));
-        QVERIFY(client.post(QStringLiteral("/api/friends"), ann.token, QJsonObject{{"username", "Ben"}}).ok());
+        QVERIFY(
+            client.post(QStringLiteral("/api/friends"), ann.token, QJsonObject{{"username", "Ben"}}).ok());
 
         // A frame far larger than anything a client sends closes the connection.
         QWebSocket loud;
@@ -220,7 +230,8 @@ private slots:
         QVERIFY(loudClosed.wait(5000));
 
         // A text larger than any sealed message is refused.
-        const QJsonObject tooLong{{"receiverId", ann.id}, {"type", "text"}, {"content", QString(65 * 1024, 'A')}};
+        const QJsonObject tooLong{
+            {"receiverId", ann.id}, {"type", "text"}, {"content", QString(65 * 1024, 'A')}};
         QCOMPARE(client.post(QStringLiteral("/api/messages"), ben.token, tooLong).status, 413);
 
         EventSocket benEvents;
@@ -231,15 +242,17 @@ private slots:
         deaf.setReadBufferSize(4096);
         deaf.connectToHost(QHostAddress::LocalHost, quint16(server.baseUrl().port()));
         QVERIFY(deaf.waitForConnected(5000));
-        deaf.write("GET /ws?token=" + ann.token.toLatin1() +
-                   "&deviceId=ann-deaf&deviceName=Deaf&platform=linux HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-                   "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
-                   "Sec-WebSocket-Version: 13\r\n\r\n");
+        deaf.write(
+            "GET /ws?token=" + ann.token.toLatin1() +
+            "&deviceId=ann-deaf&deviceName=Deaf&platform=linux HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+            "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+            "Sec-WebSocket-Version: 13\r\n\r\n");
         const auto online = benEvents.next("presence");
         QVERIFY(online);
         QCOMPARE(online->value("data").toObject().value("online").toBool(), true);
 
-        const QJsonObject text{{"receiverId", ann.id}, {"type", "text"}, {"content", QString(60 * 1024, 'A')}};
+        const QJsonObject text{
+            {"receiverId", ann.id}, {"type", "text"}, {"content", QString(60 * 1024, 'A')}};
         std::optional<QJsonObject> offline;
         for (int i = 0; i < 600 && !offline; ++i) {
             QVERIFY(client.post(QStringLiteral("/api/messages"), ben.token, text).ok());
