@@ -1,6 +1,5 @@
-// One incoming LAN transfer over a real loopback connection: the bytes go
-// through the receiver in pieces, and a header it accepts is read the way
-// the file saver reads it.
+// One incoming LAN transfer: the bytes go through the receiver in pieces, and a header it accepts is read the
+// way the file saver reads it.
 
 #include "models/record_reader.h"
 #include "pieces.h"
@@ -9,10 +8,11 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,9 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static char name[] = "fuzz_lan_transfer";
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
-    static QTcpServer server;
-    if (!server.isListening() && !server.listen(QHostAddress::LocalHost))
-        std::abort();
 
     parlo::LanLimits limits;
     limits.maxHeaderBytes = 1024;
@@ -49,11 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     limits.maxBufferedBytes = 2 * (limits.maxHeaderBytes + limits.maxBodyBytes);
     const auto budget = std::make_shared<parlo::LanBufferBudget>(limits.maxBufferedBytes);
 
-    QTcpSocket sender;
-    sender.connectToHost(QHostAddress::LocalHost, server.serverPort());
-    if (!sender.waitForConnected(5000) || !server.waitForNewConnection(5000))
+    // A connected pair of stream sockets stands in for the network, the
+    // receiver's end behind a QTcpSocket as a listening server would hand it.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
         std::abort();
-    auto *receiver = new parlo::LanTransferReceiver(server.nextPendingConnection(), limits, budget);
+    auto *socket = new QTcpSocket;
+    if (!socket->setSocketDescriptor(ends[0]))
+        std::abort();
+    auto *receiver = new parlo::LanTransferReceiver(socket, limits, budget);
     QEventLoop loop;
     QObject::connect(receiver, &parlo::LanTransferReceiver::received, receiver,
                      [](const nlohmann::json &header, const QByteArray &body) {
@@ -61,16 +62,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                              std::abort(); // more than the cap was kept
                          readHeader(header);
                      });
-    QObject::connect(receiver, &parlo::LanTransferReceiver::finished, &loop, &QEventLoop::quit);
-
-    inPieces(data, size, [&](QByteArrayView piece) {
-        sender.write(piece.data(), piece.size());
-        sender.flush();
-        return sender.state() == QAbstractSocket::ConnectedState;
+    bool finished = false;
+    QObject::connect(receiver, &parlo::LanTransferReceiver::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
     });
-    sender.disconnectFromHost();
+
+    const int sender = ends[1];
+    inPieces(data, size, [&](QByteArrayView piece) {
+        QCoreApplication::processEvents();
+        return ::send(sender, piece.data(), size_t(piece.size()), MSG_NOSIGNAL) == piece.size();
+    });
+    ::close(sender);
     QTimer::singleShot(5000, &loop, [] { std::abort(); }); // the receiver must finish
-    loop.exec();
+    if (!finished)
+        loop.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
