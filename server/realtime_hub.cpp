@@ -39,6 +39,15 @@ QString formValue(const QUrl &url, QStringView key)
     return {};
 }
 
+// A device's name or platform as others may see it; empty (none) when it is
+// too long or hides characters. Only the name is lost, not the connection:
+// the default name comes from the host name, which the user did not type.
+QString shownName(const QString &sent)
+{
+    const auto name = names::normalized(sent);
+    return name && name->size() <= maxDeviceName ? *name : QString();
+}
+
 } // namespace
 
 RealtimeHub::RealtimeHub(QAbstractHttpServer &server, Router::Authenticator authenticate,
@@ -129,12 +138,10 @@ void RealtimeHub::_admit(QWebSocket *socket)
 std::optional<DeviceInfo> RealtimeHub::_deviceOf(const QUrl &url)
 {
     const QString deviceId = formValue(url, u"deviceId");
-    const auto deviceName = names::normalized(formValue(url, u"deviceName"));
-    const auto platform = names::normalized(formValue(url, u"platform"));
-    if (deviceId.size() > maxDeviceId || !names::normalized(deviceId) || !deviceName ||
-        deviceName->size() > maxDeviceName || !platform || platform->size() > maxDeviceName)
+    if (deviceId.size() > maxDeviceId || !names::normalized(deviceId))
         return std::nullopt;
-    return DeviceInfo{deviceId, *deviceName, *platform};
+    return DeviceInfo{deviceId, shownName(formValue(url, u"deviceName")),
+                      shownName(formValue(url, u"platform"))};
 }
 
 void RealtimeHub::_remember(qint64 userId, const DeviceInfo &device)

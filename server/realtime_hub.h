@@ -30,7 +30,7 @@ public:
 private:
     void _accept();
     void _admit(QWebSocket *socket);
-    // The device a connection announces; nothing when its id or names are unfit to keep.
+    // The device a connection announces; nothing when its id is unfit to keep.
     static std::optional<DeviceInfo> _deviceOf(const QUrl &url);
     void _remember(qint64 userId, const DeviceInfo &device);
     void _closed(QWebSocket *socket);

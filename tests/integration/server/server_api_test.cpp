@@ -470,10 +470,19 @@ private slots:
     void deviceNamesAndRows()
     {
         const Account una = _register(QStringLiteral("Una"));
-        for (const QString &name : {QStringLiteral("Desk\u202E"), QString(65, QLatin1Char('d'))}) {
-            EventSocket refused;
-            refused.open(eventsUrl(_server->wsUrl(), una.token, "una-odd", name));
-            QVERIFY(refused.closedByServer());
+        // A name unfit to show is dropped; the device still connects.
+        const QStringList oddNames{QStringLiteral("Desk\u202E"), QString(65, QLatin1Char('d'))};
+        for (const QString &name : oddNames) {
+            const QString deviceId = QStringLiteral("una-odd-%1").arg(oddNames.indexOf(name));
+            EventSocket odd;
+            QVERIFY(odd.open(eventsUrl(_server->wsUrl(), una.token, deviceId, name)));
+            QVERIFY(odd.next("presence_batch"));
+            const QJsonArray devices =
+                _client->get(QStringLiteral("/api/devices"), una.token, QUrlQuery{{"selfDeviceId", "x"}})
+                    .array();
+            const QJsonObject expected{
+                {"deviceId", deviceId}, {"deviceName", QJsonValue::Null}, {"platform", "linux"}};
+            QVERIFY(devices.contains(expected));
         }
         for (int i = 0; i < 20; ++i) {
             EventSocket device;
