@@ -3,6 +3,7 @@
 #include "api_error.h"
 #include "database.h"
 #include "invite_codes.h"
+#include "names.h"
 #include "records.h"
 #include "secrets.h"
 
@@ -71,21 +72,20 @@ void Accounts::remove(qint64 userId)
 
 QString Accounts::checkedUsername(const QString &typed)
 {
-    const QString name = typed.trimmed();
-    if (name.isEmpty())
+    const auto name = names::normalized(typed.trimmed());
+    if (!name)
+        throw ApiError::refused(400, QStringLiteral("用户名含有无效字符"));
+    if (name->isEmpty())
         throw ApiError::refused(400, QStringLiteral("用户名不能为空"));
-    if (name.size() > 32)
+    if (name->size() > 32)
         throw ApiError::refused(400, QStringLiteral("用户名不能超过 32 个字符"));
-    for (QChar c : name) {
-        if (c.category() == QChar::Other_Control)
-            throw ApiError::refused(400, QStringLiteral("用户名含有无效字符"));
-    }
-    return name;
+    return *name;
 }
 
 QString Accounts::usernameKey(const QString &username)
 {
-    return username.trimmed().toCaseFolded();
+    const QString composed = username.trimmed().normalized(QString::NormalizationForm_C);
+    return composed.toCaseFolded().normalized(QString::NormalizationForm_C);
 }
 
 Reply Accounts::_salt(const Call &call)

@@ -21,9 +21,9 @@ public:
     std::optional<qint64> userForToken(const QByteArray &token) const;
     void remove(qint64 userId);
 
-    // A user name as stored: trimmed, 1 to 32 characters; refuses others.
+    // A user name as stored: trimmed, composed, 1 to 32 characters; refuses others.
     static QString checkedUsername(const QString &typed);
-    // The form two user names are compared in (letter case ignored).
+    // The form two user names are compared in (letter case and composition ignored).
     static QString usernameKey(const QString &username);
 
 private:

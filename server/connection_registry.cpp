@@ -74,8 +74,12 @@ void ConnectionRegistry::send(qint64 userId, const std::string &type, const nloh
             targets << c.socket;
     }
     for (const QPointer<QWebSocket> &socket : targets) {
-        if (socket)
-            socket->sendTextMessage(text);
+        if (!socket)
+            continue;
+        socket->sendTextMessage(text);
+        // A peer that stops reading would otherwise queue our memory away.
+        if (socket && socket->bytesToWrite() > maxQueued)
+            socket->abort();
     }
 }
 

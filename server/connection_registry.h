@@ -35,6 +35,9 @@ public:
     // Connected devices of the user, one entry per device id, without `exceptDeviceId`.
     QList<DeviceInfo> devices(qint64 userId, const QString &exceptDeviceId) const;
 
+    // Unsent bytes a connection may hold; one that holds more is dropped.
+    static constexpr qint64 maxQueued = 4 * 1024 * 1024;
+
     // Sends one event frame to every connection of the user, except those of
     // the device `skipDeviceId` when it is not empty.
     void send(qint64 userId, const std::string &type, const nlohmann::json &data,

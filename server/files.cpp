@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QTemporaryFile>
+#include <filesystem>
 #include <stdexcept>
 
 namespace parlo {
@@ -15,6 +16,7 @@ Files::Files(Database &db, const QString &folder) : _db(db), _folder(folder)
 {
     if (!_folder.mkpath(QStringLiteral(".")))
         throw std::runtime_error("cannot create the files folder");
+    _removeOrphans();
 }
 
 void Files::addRoutes(Router &router, UploadGate &gate)
@@ -47,15 +49,20 @@ void Files::removeFilesOf(qint64 userId)
 Reply Files::_store(qint64 userId, QTemporaryFile &content)
 {
     const qint64 size = content.size();
-    Database::Transaction tx(_db);
+    // The row is committed before the file moves into place: a stop in
+    // between leaves a row without a file, never a file whose name the next
+    // upload is given.
     const qint64 fileId =
         _db.insert(QStringLiteral("INSERT INTO files (uploader_id, size, created_at) VALUES (?, ?, ?)"),
                    {userId, size, records::now()});
-    if (!content.rename(_pathOf(fileId)))
+    std::error_code error;
+    std::filesystem::rename(content.fileName().toStdString(), _pathOf(fileId).toStdString(), error);
+    if (error) {
+        _db.exec(QStringLiteral("DELETE FROM files WHERE id = ?"), {fileId});
         throw std::runtime_error("cannot store an uploaded file");
-    // Renamed, the file is ours to keep.
+    }
+    // Moved, the file is ours to keep.
     content.setAutoRemove(false);
-    tx.commit();
     return Reply::data({{"fileId", fileId}, {"size", size}});
 }
 
@@ -66,6 +73,18 @@ Reply Files::_download(const Call &call)
     if (!mayRead(call.userId(), fileId))
         throw ApiError::notFound();
     return Reply::file(_pathOf(fileId), QByteArrayLiteral("application/octet-stream"));
+}
+
+void Files::_removeOrphans()
+{
+    // A file without a row was never acknowledged: servers before this one
+    // could stop between moving it into place and committing its row.
+    for (const QString &name : _folder.entryList({QStringLiteral("*.bin")}, QDir::Files)) {
+        bool isId = false;
+        const qint64 fileId = QStringView(name).chopped(4).toLongLong(&isId);
+        if (isId && !_db.scalar(QStringLiteral("SELECT 1 FROM files WHERE id = ?"), {fileId}))
+            _folder.remove(name);
+    }
 }
 
 QString Files::_pathOf(qint64 fileId) const

@@ -27,6 +27,7 @@ public:
 private:
     Reply _store(qint64 userId, QTemporaryFile &content);
     Reply _download(const Call &call);
+    void _removeOrphans();
     QString _pathOf(qint64 fileId) const;
 
     Database &_db;

@@ -1,4 +1,4 @@
-// parlo-server --listen HOST:PORT --data DIR [--invite CODE]...
+// parlo-server --listen HOST:PORT --data DIR [--invite CODE]... [limits, see --help]
 //
 // The development and test server of the Parlo client: REST under /api and
 // the event WebSocket at /ws, an SQLite database and uploaded files in DIR.
@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
     try {
         parlo::SignalWatcher signalWatcher;
         QObject::connect(&signalWatcher, &parlo::SignalWatcher::stopRequested, &app, &QCoreApplication::quit);
-        parlo::ParloServer server(options.dataDir);
+        parlo::ParloServer server(options.dataDir, options.limits);
         const QStringList invites = server.inviteCodes().prepareOperatorCodes(options.inviteCodes);
         const quint16 port = server.listen(options.address, options.port);
         if (port == 0) {

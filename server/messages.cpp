@@ -61,6 +61,8 @@ Reply Messages::_send(const Call &call)
     const auto targetDevice = input::optionalString(body, "targetDeviceId");
     if (!knownType(type))
         throw ApiError::badRequest();
+    if (content.size() > maxContent || (metadata && metadata->size() > maxMetadata))
+        throw ApiError::tooLarge(QStringLiteral("消息内容过长"));
 
     if (receiverId == call.userId()) {
         // A note to oneself travels between two devices; both must be named.

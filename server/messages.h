@@ -16,6 +16,11 @@ class Friends;
 class Messages final {
 public:
     static constexpr int maxPage = 100;
+    // A text is sealed and in Base64, about 48 KiB of typed text at most; a
+    // file message holds its name. Keeps a full page of history small.
+    static constexpr qsizetype maxContent = 64 * 1024;
+    // File id, wrapped key, name and size.
+    static constexpr qsizetype maxMetadata = 8 * 1024;
 
     Messages(Database &db, const Friends &friends, const Files &files, const ConnectionRegistry &registry)
         : _db(db), _friends(friends), _files(files), _registry(registry)

@@ -15,14 +15,14 @@ QString prepared(const QString &dataDir)
 
 } // namespace
 
-ParloServer::ParloServer(const QString &dataDir)
+ParloServer::ParloServer(const QString &dataDir, const ConnectionLimits &limits)
     : _db(QDir(prepared(dataDir)).filePath(QStringLiteral("parlo.sqlite"))), _invites(_db),
       _accounts(_db, _invites), _profile(_db), _friends(_db, _registry),
       _files(_db, QDir(dataDir).filePath(QStringLiteral("files"))),
       _avatars(_db, _friends, QDir(dataDir).filePath(QStringLiteral("avatars"))),
       _messages(_db, _friends, _files, _registry), _conversations(_db, _registry),
       _router([this](const QByteArray &token) { return _accounts.userForToken(token); }),
-      _gate(new UploadGate(_router, QDir(dataDir).filePath(QStringLiteral("incoming")))),
+      _gate(new UploadGate(_router, QDir(dataDir).filePath(QStringLiteral("incoming")), limits)),
       _hub(
           _http, [this](const QByteArray &token) { return _accounts.userForToken(token); }, _registry,
           _friends, _db)

@@ -24,7 +24,7 @@ namespace parlo {
 // WebSocket hub, wired together.
 class ParloServer final {
 public:
-    explicit ParloServer(const QString &dataDir);
+    ParloServer(const QString &dataDir, const ConnectionLimits &limits);
 
     // Returns the port it listens on, or 0 when it could not listen.
     quint16 listen(const QHostAddress &address, quint16 port);

@@ -3,6 +3,7 @@
 #include "accounts.h"
 #include "api_error.h"
 #include "database.h"
+#include "names.h"
 #include "records.h"
 
 namespace parlo {
@@ -32,8 +33,14 @@ Reply Profile::_get(const Call &call)
 Reply Profile::_update(const Call &call)
 {
     const nlohmann::json body = call.jsonObject();
-    const auto nickname = input::optionalString(body, "nickname");
+    auto nickname = input::optionalString(body, "nickname");
     const auto username = input::optionalString(body, "username");
+    if (nickname) {
+        const auto composed = names::normalized(*nickname);
+        if (!composed)
+            throw ApiError::refused(400, QStringLiteral("昵称含有无效字符"));
+        nickname = composed;
+    }
     if (nickname && nickname->size() > 32)
         throw ApiError::refused(400, QStringLiteral("昵称不能超过 32 个字符"));
 

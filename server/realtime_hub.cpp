@@ -3,6 +3,7 @@
 #include "connection_registry.h"
 #include "database.h"
 #include "friends.h"
+#include "names.h"
 #include "records.h"
 #include "request_log.h"
 
@@ -13,6 +14,14 @@
 namespace parlo {
 
 namespace {
+
+// Clients send nothing but control frames; anything larger is not ours.
+constexpr qint64 maxIncoming = 16 * 1024;
+constexpr qsizetype maxDeviceId = 128;
+constexpr qsizetype maxDeviceName = 64;
+// Devices remembered per account (for the names of notes between them);
+// the ones seen longest ago go first.
+constexpr int maxDeviceRows = 16;
 
 // A query value encoded as in an HTML form: '+' is a blank, "%2B" a plus.
 QString formValue(const QUrl &url, QStringView key)
@@ -28,6 +37,15 @@ QString formValue(const QUrl &url, QStringView key)
         return QUrl::fromPercentEncoding(value);
     }
     return {};
+}
+
+// A device's name or platform as others may see it; empty (none) when it is
+// too long or hides characters. Only the name is lost, not the connection:
+// the default name comes from the host name, which the user did not type.
+QString shownName(const QString &sent)
+{
+    const auto name = names::normalized(sent);
+    return name && name->size() <= maxDeviceName ? *name : QString();
 }
 
 } // namespace
@@ -71,6 +89,8 @@ void RealtimeHub::_accept()
     while (_server.hasPendingWebSocketConnections()) {
         QWebSocket *socket = _server.nextPendingWebSocketConnection().release();
         socket->setParent(this);
+        socket->setMaxAllowedIncomingFrameSize(maxIncoming);
+        socket->setMaxAllowedIncomingMessageSize(maxIncoming);
         try {
             _admit(socket);
         } catch (const std::exception &error) {
@@ -95,19 +115,16 @@ void RealtimeHub::_admit(QWebSocket *socket)
         return;
     }
     const qint64 userId = *found;
-    const DeviceInfo device{formValue(url, u"deviceId"), formValue(url, u"deviceName"),
-                            formValue(url, u"platform")};
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] { _closed(socket); });
-
-    if (!device.deviceId.isEmpty()) {
-        _db.exec(QStringLiteral("INSERT INTO devices (user_id, device_id, device_name, platform, last_seen) "
-                                "VALUES (?, ?, ?, ?, ?) ON CONFLICT (user_id, device_id) DO UPDATE SET "
-                                "device_name = excluded.device_name, platform = excluded.platform, "
-                                "last_seen = excluded.last_seen"),
-                 {userId, device.deviceId, device.deviceName.isEmpty() ? QVariant() : device.deviceName,
-                  device.platform.isEmpty() ? QVariant() : device.platform, records::now()});
+    const auto device = _deviceOf(url);
+    if (!device) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("invalid device"));
+        socket->deleteLater();
+        return;
     }
-    const bool first = _registry.add(userId, device, socket);
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { _closed(socket); });
+    if (!device->deviceId.isEmpty())
+        _remember(userId, *device);
+    const bool first = _registry.add(userId, *device, socket);
 
     nlohmann::json batch = nlohmann::json::array();
     for (qint64 friendId : _friends.friendIds(userId))
@@ -116,6 +133,30 @@ void RealtimeHub::_admit(QWebSocket *socket)
         QString::fromStdString(nlohmann::json{{"type", "presence_batch"}, {"data", batch}}.dump()));
     if (first)
         _announce(userId, true);
+}
+
+std::optional<DeviceInfo> RealtimeHub::_deviceOf(const QUrl &url)
+{
+    const QString deviceId = formValue(url, u"deviceId");
+    if (deviceId.size() > maxDeviceId || !names::normalized(deviceId))
+        return std::nullopt;
+    return DeviceInfo{deviceId, shownName(formValue(url, u"deviceName")),
+                      shownName(formValue(url, u"platform"))};
+}
+
+void RealtimeHub::_remember(qint64 userId, const DeviceInfo &device)
+{
+    Database::Transaction tx(_db);
+    _db.exec(QStringLiteral("INSERT INTO devices (user_id, device_id, device_name, platform, last_seen) "
+                            "VALUES (?, ?, ?, ?, ?) ON CONFLICT (user_id, device_id) DO UPDATE SET "
+                            "device_name = excluded.device_name, platform = excluded.platform, "
+                            "last_seen = excluded.last_seen"),
+             {userId, device.deviceId, device.deviceName.isEmpty() ? QVariant() : device.deviceName,
+              device.platform.isEmpty() ? QVariant() : device.platform, records::now()});
+    _db.exec(QStringLiteral("DELETE FROM devices WHERE user_id = ? AND device_id NOT IN (SELECT device_id "
+                            "FROM devices WHERE user_id = ? ORDER BY last_seen DESC, rowid DESC LIMIT ?)"),
+             {userId, userId, maxDeviceRows});
+    tx.commit();
 }
 
 void RealtimeHub::_closed(QWebSocket *socket)

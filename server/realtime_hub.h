@@ -1,15 +1,17 @@
 #pragma once
 
+#include "connection_registry.h"
 #include "router.h"
 
 #include <QObject>
+#include <QUrl>
+#include <optional>
 
 class QAbstractHttpServer;
 class QWebSocket;
 
 namespace parlo {
 
-class ConnectionRegistry;
 class Database;
 class Friends;
 
@@ -28,6 +30,9 @@ public:
 private:
     void _accept();
     void _admit(QWebSocket *socket);
+    // The device a connection announces; nothing when its id is unfit to keep.
+    static std::optional<DeviceInfo> _deviceOf(const QUrl &url);
+    void _remember(qint64 userId, const DeviceInfo &device);
     void _closed(QWebSocket *socket);
     void _announce(qint64 userId, bool online);
 

@@ -18,6 +18,7 @@ namespace {
 
 ServerOptions parseServerOptions(const QStringList &arguments)
 {
+    const ConnectionLimits defaults;
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Parlo development and test server"));
     parser.addHelpOption();
@@ -29,7 +30,20 @@ ServerOptions parseServerOptions(const QStringList &arguments)
     const QCommandLineOption invite(QStringLiteral("invite"),
                                     QStringLiteral("An invite code to accept (repeatable)."),
                                     QStringLiteral("code"));
-    parser.addOptions({listen, data, invite});
+    const QCommandLineOption headTimeout(
+        QStringLiteral("head-timeout"), QStringLiteral("Seconds a client has to send a request's headers."),
+        QStringLiteral("seconds"), QString::number(defaults.headTimeoutSeconds));
+    const QCommandLineOption idleTimeout(
+        QStringLiteral("idle-timeout"), QStringLiteral("Seconds an HTTP connection may stay silent."),
+        QStringLiteral("seconds"), QString::number(defaults.idleTimeoutSeconds));
+    const QCommandLineOption maxConnections(
+        QStringLiteral("max-connections"), QStringLiteral("Open connections at most, WebSockets included."),
+        QStringLiteral("count"), QString::number(defaults.maxConnections));
+    const QCommandLineOption maxPerAddress(QStringLiteral("max-connections-per-address"),
+                                           QStringLiteral("Open connections at most from one address."),
+                                           QStringLiteral("count"),
+                                           QString::number(defaults.maxConnectionsPerAddress));
+    parser.addOptions({listen, data, invite, headTimeout, idleTimeout, maxConnections, maxPerAddress});
     parser.process(arguments);
 
     ServerOptions options;
@@ -44,6 +58,16 @@ ServerOptions parseServerOptions(const QStringList &arguments)
     options.port = quint16(port);
     options.dataDir = parser.value(data);
     options.inviteCodes = parser.values(invite);
+    const auto positive = [&](const QCommandLineOption &option, int &value) {
+        bool ok = false;
+        value = parser.value(option).toInt(&ok);
+        if (!ok || value < 1)
+            fail(parser, "limits and time-outs must be positive whole numbers");
+    };
+    positive(headTimeout, options.limits.headTimeoutSeconds);
+    positive(idleTimeout, options.limits.idleTimeoutSeconds);
+    positive(maxConnections, options.limits.maxConnections);
+    positive(maxPerAddress, options.limits.maxConnectionsPerAddress);
     if (!portOk || port > 65535 || options.address.isNull())
         fail(parser, "--listen needs host:port, e.g. 127.0.0.1:8787");
     if (options.dataDir.isEmpty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connection_limits.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -11,6 +13,7 @@ struct ServerOptions {
     quint16 port = 0;
     QString dataDir;
     QStringList inviteCodes;
+    ConnectionLimits limits;
 };
 
 // Reads the command line; prints usage and exits the process on a mistake.

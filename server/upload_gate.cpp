@@ -1,20 +1,29 @@
 #include "upload_gate.h"
 
+#include "body_limit.h"
+#include "connection_timer.h"
 #include "request_head.h"
 #include "upload_receiver.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 #include <stdexcept>
 
 namespace parlo {
 
 namespace {
 constexpr qint64 maxHead = 64 * 1024;
+constexpr int acceptRetryMs = 250;
 } // namespace
 
-UploadGate::UploadGate(const Router &router, const QString &stagingDir)
-    : _router(router), _staging(stagingDir)
+UploadGate::UploadGate(const Router &router, const QString &stagingDir, const ConnectionLimits &limits)
+    : _router(router), _staging(stagingDir), _limits(limits),
+      _caps(limits.maxConnections, limits.maxConnectionsPerAddress)
 {
+    // Accepting pauses when it fails for want of descriptors; it must come
+    // back once connections have closed.
+    connect(this, &QTcpServer::acceptError, this,
+            [this] { QTimer::singleShot(acceptRetryMs, this, &QTcpServer::resumeAccepting); });
     // Whatever a stopped run left half received is of no use.
     if (_staging.exists() && !_staging.removeRecursively())
         throw std::runtime_error("cannot clear the upload staging folder");
@@ -30,10 +39,11 @@ void UploadGate::addRoute(const QString &path, Route route)
 void UploadGate::incomingConnection(qintptr handle)
 {
     auto *socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(handle)) {
+    if (!socket->setSocketDescriptor(handle) || !_caps.admit(*socket)) {
         delete socket;
         return;
     }
+    new ConnectionTimer(*socket, _limits);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _inspect(socket); });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
 }
@@ -47,11 +57,21 @@ void UploadGate::_inspect(QTcpSocket *socket)
             socket->abort();
         return;
     }
-    socket->disconnect(this);
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     socket->disconnect(socket);
+    const bool upgrade = head->header("upgrade").compare("websocket", Qt::CaseInsensitive) == 0;
+    auto *timer = socket->findChild<ConnectionTimer *>();
+    if (upgrade)
+        timer->upgraded();
+    else
+        timer->headReceived();
     const auto route = _routes.constFind(head->path);
     if (head->method == "POST" && route != _routes.constEnd()) {
         new UploadReceiver(*socket, *head, route->maxSize, route->store, _router, _staging);
+        return;
+    }
+    if (!upgrade && (new BodyLimit(*socket, *head))->refused()) {
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         return;
     }
     // The HTTP server reads the request from the start; tell it bytes are waiting.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "connection_caps.h"
+#include "connection_limits.h"
 #include "reply.h"
 
 #include <QDir>
@@ -15,7 +17,9 @@ class Router;
 
 // The listening socket in front of the HTTP server. It reads the head of
 // each new connection's request: uploads are received here and streamed to
-// disk; every other connection goes on to the HTTP server untouched.
+// disk; every other connection goes on to the HTTP server with a cap on its
+// body. It also bounds how many connections are open and how long a slow
+// peer may hold one.
 class UploadGate final : public QTcpServer {
     Q_OBJECT
 public:
@@ -26,7 +30,7 @@ public:
         StoreFn store;
     };
 
-    UploadGate(const Router &router, const QString &stagingDir);
+    UploadGate(const Router &router, const QString &stagingDir, const ConnectionLimits &limits);
 
     // Uploads are POSTs of multipart/form-data with the part "file".
     void addRoute(const QString &path, Route route);
@@ -39,7 +43,9 @@ private:
 
     const Router &_router;
     QDir _staging;
+    ConnectionLimits _limits;
     QHash<QString, Route> _routes;
+    ConnectionCaps _caps;
 };
 
 } // namespace parlo

@@ -31,6 +31,10 @@ public:
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;
 
+    // More command-line options (limits, time-outs) for the next start.
+    void setOptions(QStringList options) { _options = std::move(options); }
+    QString dataDir() const { return _dataDir; }
+
     // Starts the server and waits until it listens; false (with `error()`) when it does not.
     bool start(int timeoutMs = 15000) { return _start(0, timeoutMs); }
 
@@ -93,6 +97,7 @@ private:
                          QStringLiteral("--data"), _dataDir};
         for (const QString &code : _inviteCodes)
             args << QStringLiteral("--invite") << code;
+        args << _options;
         _process->start(binDir() + QStringLiteral("/parlo-server"), args);
         _invites.clear();
         _port = 0;
@@ -116,6 +121,7 @@ private:
     }
 
     QStringList _inviteCodes;
+    QStringList _options;
     QString _dataDir;
     std::unique_ptr<QTemporaryDir> _tempDir;
     QTemporaryDir _logDir;

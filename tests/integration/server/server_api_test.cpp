@@ -1,7 +1,9 @@
 #include "server_client.h"
 #include "server_process.h"
 
-#include <QRandomGenerator>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 using namespace parlo::test;
@@ -16,35 +18,9 @@ struct Account {
     QString salt;
 };
 
-QString randomBase64(int bytes)
-{
-    QByteArray data(bytes, Qt::Uninitialized);
-    for (char &c : data)
-        c = char(QRandomGenerator::global()->bounded(256));
-    return QString::fromLatin1(data.toBase64());
-}
-
-QJsonObject registrationBody(const QString &username, const QString &invite,
-                             const QString &salt = randomBase64(16), const QString &idPub = randomBase64(32))
-{
-    return {{"username", username}, {"salt", salt},         {"authHash", "hash-of-" + username.toLower()},
-            {"idPub", idPub},       {"encPriv", "wrapped"}, {"inviteCode", invite}};
-}
-
 QString compact(const QJsonObject &object)
 {
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
-}
-
-QString eventsUrl(const ServerProcess &server, const QString &token, const QString &deviceId,
-                  const QString &deviceName = QStringLiteral("Desk"))
-{
-    QUrl url = server.wsUrl();
-    url.setPath(QStringLiteral("/ws"));
-    url.setQuery(QStringLiteral("token=%1&deviceId=%2&deviceName=%3&platform=linux")
-                     .arg(token, deviceId,
-                          QString::fromLatin1(QUrl::toPercentEncoding(deviceName)).replace("%20", "+")));
-    return url.toString(QUrl::FullyEncoded);
 }
 
 } // namespace
@@ -158,6 +134,21 @@ private slots:
         QTest::newRow("blank name") << "   "
                                     << "next"
                                     << "用户名不能为空";
+        QTest::newRow("right-to-left override") << "Eve\u202Elyn"
+                                                << "next"
+                                                << "用户名含有无效字符";
+        QTest::newRow("zero-width space") << "Ze\u200Bro"
+                                          << "next"
+                                          << "用户名含有无效字符";
+        QTest::newRow("line break") << "Li\nne"
+                                    << "next"
+                                    << "用户名含有无效字符";
+        QTest::newRow("composed accent") << "Jos\u00E9"
+                                         << "next"
+                                         << "";
+        QTest::newRow("same name with a combining accent") << "Jose\u0301"
+                                                           << "next"
+                                                           << "用户名已被占用";
     }
 
     void registration()
@@ -388,7 +379,7 @@ private slots:
             _client->put(QStringLiteral("/api/users/me"), ida.token, QJsonObject{{"nickname", "Idy"}}).ok());
 
         EventSocket laptop;
-        QVERIFY(laptop.open(eventsUrl(*_server, hal.token, "hal-B", "Hal laptop")));
+        QVERIFY(laptop.open(eventsUrl(_server->wsUrl(), hal.token, "hal-B", "Hal laptop")));
         const qint64 toIda = _sendId(hal, ida.id, {{"senderDeviceId", "hal-A"}});
         const qint64 toLaptop = _sendId(hal, hal.id,
                                         {{"senderDeviceId", "hal-A"},
@@ -429,15 +420,15 @@ private slots:
         _befriend(kim, lou);
 
         EventSocket louSocket;
-        QVERIFY(louSocket.open(eventsUrl(*_server, lou.token, "lou-1")));
+        QVERIFY(louSocket.open(eventsUrl(_server->wsUrl(), lou.token, "lou-1")));
         const auto batch = louSocket.next("presence_batch");
         QVERIFY(batch);
         QCOMPARE(batch->value("data").toArray(),
                  (QJsonArray{QJsonObject{{"userId", kim.id}, {"online", false}}}));
 
         EventSocket kim1, kim2;
-        QVERIFY(kim1.open(eventsUrl(*_server, kim.token, "kim-1", "Kim desk")));
-        QVERIFY(kim2.open(eventsUrl(*_server, kim.token, "kim-2", "Kim laptop")));
+        QVERIFY(kim1.open(eventsUrl(_server->wsUrl(), kim.token, "kim-1", "Kim desk")));
+        QVERIFY(kim2.open(eventsUrl(_server->wsUrl(), kim.token, "kim-2", "Kim laptop")));
         const auto online = louSocket.next("presence");
         QVERIFY(online);
         QCOMPARE(online->value("data").toObject(), (QJsonObject{{"userId", kim.id}, {"online", true}}));
@@ -472,8 +463,50 @@ private slots:
         QCOMPARE(offline->value("data").toObject(), (QJsonObject{{"userId", kim.id}, {"online", false}}));
 
         EventSocket stranger;
-        stranger.open(eventsUrl(*_server, QString(64, 'f'), "x"));
+        stranger.open(eventsUrl(_server->wsUrl(), QString(64, 'f'), "x"));
         QVERIFY(stranger.closedByServer());
+    }
+
+    void deviceNamesAndRows()
+    {
+        const Account una = _register(QStringLiteral("Una"));
+        // A name unfit to show is dropped; the device still connects.
+        const QStringList oddNames{QStringLiteral("Desk\u202E"), QString(65, QLatin1Char('d'))};
+        for (const QString &name : oddNames) {
+            const QString deviceId = QStringLiteral("una-odd-%1").arg(oddNames.indexOf(name));
+            EventSocket odd;
+            QVERIFY(odd.open(eventsUrl(_server->wsUrl(), una.token, deviceId, name)));
+            QVERIFY(odd.next("presence_batch"));
+            const QJsonArray devices =
+                _client->get(QStringLiteral("/api/devices"), una.token, QUrlQuery{{"selfDeviceId", "x"}})
+                    .array();
+            const QJsonObject expected{
+                {"deviceId", deviceId}, {"deviceName", QJsonValue::Null}, {"platform", "linux"}};
+            QVERIFY(devices.contains(expected));
+        }
+        for (int i = 0; i < 20; ++i) {
+            EventSocket device;
+            QVERIFY(device.open(eventsUrl(_server->wsUrl(), una.token, QStringLiteral("una-%1").arg(i))));
+            QVERIFY(device.next("presence_batch"));
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+        db.setDatabaseName(QDir(_server->dataDir()).filePath(QStringLiteral("parlo.sqlite")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QVERIFY(db.open());
+        {
+            QSqlQuery rows(db);
+            QVERIFY(
+                rows.exec(QStringLiteral("SELECT device_id FROM devices WHERE user_id = %1").arg(una.id)));
+            QStringList kept;
+            while (rows.next())
+                kept << rows.value(0).toString();
+            QVERIFY(kept.size() < 20);
+            QVERIFY(kept.contains(QStringLiteral("una-19")));
+            QVERIFY(!kept.contains(QStringLiteral("una-0")));
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("peek"));
     }
 
     void burnDeletesForReceiver()
@@ -532,6 +565,13 @@ private slots:
                      .message(),
                  QStringLiteral("用户名已被占用"));
 
+        const Response hidden =
+            _client->put(QStringLiteral("/api/users/me"), max.token, QJsonObject{{"nickname", "Ma\u202Ex"}});
+        QCOMPARE(hidden.message(), QStringLiteral("昵称含有无效字符"));
+        const Response composed = _client->put(QStringLiteral("/api/users/me"), max.token,
+                                               QJsonObject{{"nickname", "Rene\u0301e"}});
+        QCOMPARE(composed.object().value("nickname").toString(), QStringLiteral("Ren\u00E9e"));
+
         const auto claim = [&] {
             QStringList codes;
             for (const QJsonValue &v : _client->post(QStringLiteral("/api/invite-codes"), max.token).array())
@@ -555,8 +595,8 @@ private slots:
         _sendId(oli, pam.id,
                 {{"type", "file"}, {"metadata", compact({{"fileId", file.object().value("fileId")}})}});
         EventSocket oliSocket, pamSocket;
-        QVERIFY(oliSocket.open(eventsUrl(*_server, oli.token, "oli-1")));
-        QVERIFY(pamSocket.open(eventsUrl(*_server, pam.token, "pam-1")));
+        QVERIFY(oliSocket.open(eventsUrl(_server->wsUrl(), oli.token, "oli-1")));
+        QVERIFY(pamSocket.open(eventsUrl(_server->wsUrl(), pam.token, "pam-1")));
 
         QVERIFY(_client->del(QStringLiteral("/api/auth/me"), oli.token).ok());
         QVERIFY(oliSocket.closedByServer());

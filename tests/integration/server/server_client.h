@@ -12,6 +12,7 @@
 #include <QList>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
@@ -31,6 +32,34 @@ struct Response {
     QJsonArray array() const { return data().toArray(); }
     bool ok() const { return status == 200 && code() == 0; }
 };
+
+inline QString randomBase64(int bytes)
+{
+    QByteArray data(bytes, Qt::Uninitialized);
+    for (char &c : data)
+        c = char(QRandomGenerator::global()->bounded(256));
+    return QString::fromLatin1(data.toBase64());
+}
+
+inline QJsonObject registrationBody(const QString &username, const QString &invite,
+                                    const QString &salt = randomBase64(16),
+                                    const QString &idPub = randomBase64(32))
+{
+    return {{"username", username}, {"salt", salt},         {"authHash", "hash-of-" + username.toLower()},
+            {"idPub", idPub},       {"encPriv", "wrapped"}, {"inviteCode", invite}};
+}
+
+// The event WebSocket's address for a signed-in device.
+inline QString eventsUrl(const QUrl &wsBase, const QString &token, const QString &deviceId,
+                         const QString &deviceName = QStringLiteral("Desk"))
+{
+    QUrl url = wsBase;
+    url.setPath(QStringLiteral("/ws"));
+    url.setQuery(QStringLiteral("token=%1&deviceId=%2&deviceName=%3&platform=linux")
+                     .arg(token, deviceId,
+                          QString::fromLatin1(QUrl::toPercentEncoding(deviceName)).replace("%20", "+")));
+    return url.toString(QUrl::FullyEncoded);
+}
 
 class ServerClient {
 public:

@@ -1,0 +1,82 @@
+// One incoming LAN transfer: the bytes go through the receiver in pieces, and a header it accepts is read the
+// way the file saver reads it.
+
+#include "models/record_reader.h"
+#include "pieces.h"
+#include "services/lan_transfer_receiver.h"
+#include "services/saved_file_names.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTcpSocket>
+#include <QTimer>
+#include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+void readHeader(const nlohmann::json &header)
+{
+    try {
+        const parlo::RecordReader fields(header);
+        fields.requiredText("senderPub");
+        fields.requiredText("encryptedFileKey");
+        fields.requiredInteger("senderId");
+        const auto name = parlo::safeFileName(fields.requiredText("fileName"));
+        if (name &&
+            (name->isEmpty() || name->contains(QLatin1Char('/')) || name->contains(QLatin1Char('\\'))))
+            std::abort(); // a saved name must stay inside its folder
+    } catch (const parlo::RecordFormatError &) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    static int argc = 1;
+    static char name[] = "fuzz_lan_transfer";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+
+    parlo::LanLimits limits;
+    limits.maxHeaderBytes = 1024;
+    limits.maxBodyBytes = 4096;
+    limits.maxBufferedBytes = 2 * (limits.maxHeaderBytes + limits.maxBodyBytes);
+    const auto budget = std::make_shared<parlo::LanBufferBudget>(limits.maxBufferedBytes);
+
+    // A connected pair of stream sockets stands in for the network, the
+    // receiver's end behind a QTcpSocket as a listening server would hand it.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+        std::abort();
+    auto *socket = new QTcpSocket;
+    if (!socket->setSocketDescriptor(ends[0]))
+        std::abort();
+    auto *receiver = new parlo::LanTransferReceiver(socket, limits, budget);
+    QEventLoop loop;
+    QObject::connect(receiver, &parlo::LanTransferReceiver::received, receiver,
+                     [](const nlohmann::json &header, const QByteArray &body) {
+                         if (body.size() > 4096)
+                             std::abort(); // more than the cap was kept
+                         readHeader(header);
+                     });
+    bool finished = false;
+    QObject::connect(receiver, &parlo::LanTransferReceiver::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+
+    const int sender = ends[1];
+    inPieces(data, size, [&](QByteArrayView piece) {
+        QCoreApplication::processEvents();
+        return ::send(sender, piece.data(), size_t(piece.size()), MSG_NOSIGNAL) == piece.size();
+    });
+    ::close(sender);
+    QTimer::singleShot(5000, &loop, [] { std::abort(); }); // the receiver must finish
+    if (!finished)
+        loop.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return 0;
+}
