@@ -13,16 +13,16 @@ AppDialog {
     title: "添加好友"
     width: 360
 
-    onOpened: {
-        field.clear()
-        field.forceActiveFocus()
-    }
+    focus: true
+    onAboutToShow: field.clear()
+    onOpened: field.forceActiveFocus()
     onAccepted: submitted(field.text)
 
     AppTextField {
         id: field
         objectName: "addFriendField"
         width: parent.width
+        focus: true
         placeholderText: "输入对方用户名"
         Accessible.name: "输入对方用户名"
         onAccepted: dialog.accept()

@@ -41,16 +41,13 @@ class HomeWindow {
 public:
     HomeWindow(const QUrl &server, const QString &username, int width)
     {
-        const QString folder = _prefs.path();
-        AppStateProvider::setFactory([server, folder] {
-            return std::make_unique<AppState>(StorageLocation{folder, false},
-                                              AppStateOptions{.serverBaseUrl = server, .lan = std::nullopt});
-        });
-        state = engine.singletonInstance<AppStateProvider *>(qmlTypeId("Parlo", 1, 0, "AppStateProvider"))
-                    ->state();
+        // Signed in before the screen is built, as the gate shows it.
+        auto prepared = std::make_shared<std::unique_ptr<AppState>>(std::make_unique<AppState>(
+            StorageLocation{_prefs.path(), false}, AppStateOptions{.serverBaseUrl = server, .lan = std::nullopt}));
+        state = prepared->get();
         await(state->loadSettings());
-        state->onAuthenticated(
-            await(state->authService().login(username, testPassword), std::chrono::seconds(60)));
+        state->onAuthenticated(await(state->authService().login(username, testPassword), std::chrono::seconds(60)));
+        AppStateProvider::setFactory([prepared] { return std::move(*prepared); });
 
         engine.addImportPath(binDir() + QStringLiteral("/data"));
         QQmlComponent component(&engine);
@@ -153,9 +150,10 @@ private slots:
 
     void emptyListTexts()
     {
+        const int before = _conversationRequests();
         HomeWindow ui(_server.baseUrl(), QStringLiteral("dora"), 700);
         QVERIFY(ui.window);
-        QTRY_VERIFY(_conversationRequests() > 0 && !ui.state->loading());
+        QTRY_VERIFY(_conversationRequests() > before && !ui.state->loading());
         QCOMPARE(ui.home->conversations()->rowCount(), 0);
 
         QQuickItem *wideText = ui.inside("homeSidebar", "emptyText");
