@@ -12,11 +12,11 @@ qt_add_qml_module(app
     theme.h theme.cpp
     platform/system_theme.h platform/system_theme.cpp
     ui/avatar_face.h ui/avatar_face.cpp
-    ui/first_frame.h ui/first_frame.cpp
     ui/formatters.h ui/formatters.cpp
     ui/rounded_image.h ui/rounded_image.cpp
     ui/theme_provider.h ui/theme_provider.cpp
     ui/toast_queue.h ui/toast_queue.cpp
+    ui/first_frame.h ui/first_frame.cpp
     # screens
     screens/auth_form_state.h screens/auth_form_state.cpp
     screens/login_screen.h screens/login_screen.cpp
@@ -33,13 +33,12 @@ qt_add_qml_module(app
     ui/AppDialog.qml
     ui/AppDivider.qml
     ui/AppIcon.qml
-    ui/AppIconButton.qml
     ui/AppProgressBar.qml
     ui/AppTextButton.qml
     ui/AppTextField.qml
     ui/AppToolTip.qml
+    ui/AppIconButton.qml
     ui/BrandMark.qml
-    ui/DeviceBadge.qml
     ui/HoverBox.qml
     ui/Spinner.qml
     ui/ToastView.qml
@@ -61,6 +60,7 @@ qt_add_qml_module(app
     # chat
     screens/chat/ChatView.qml
     screens/chat/ChatPage.qml
+    screens/chat/DeviceBadge.qml
   RESOURCES
     assets/icon.png
 )

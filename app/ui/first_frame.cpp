@@ -5,17 +5,17 @@
 
 namespace parlo {
 
-void afterFirstFrame(QQuickItem *view, QObject *receiver, std::function<void()> done)
+void afterFirstFrame(QQuickItem *item, QObject *context, std::function<void()> action)
 {
-    if (QQuickWindow *window = view->window()) {
-        // Queued: the threaded render loop announces the swap from its own thread.
-        QObject::connect(window, &QQuickWindow::frameSwapped, receiver, std::move(done),
+    if (QQuickWindow *window = item->window()) {
+        // Queued: frameSwapped may come from the render thread.
+        QObject::connect(window, &QQuickWindow::frameSwapped, context, std::move(action),
                          Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
         return;
     }
     QObject::connect(
-        view, &QQuickItem::windowChanged, receiver,
-        [view, receiver, done = std::move(done)] { afterFirstFrame(view, receiver, done); },
+        item, &QQuickItem::windowChanged, context,
+        [item, context, action = std::move(action)] { afterFirstFrame(item, context, action); },
         Qt::SingleShotConnection);
 }
 

@@ -1,15 +1,14 @@
 #pragma once
 
+#include <QObject>
 #include <functional>
 
-class QObject;
 class QQuickItem;
 
 namespace parlo {
 
-// Calls `done` once, on the event loop after the first frame of the window that
-// shows `view` has been drawn (the view may not be in a window yet). Nothing is
-// called once `receiver` is gone.
-void afterFirstFrame(QQuickItem *view, QObject *receiver, std::function<void()> done);
+// Runs `action` once, after the first frame of the window that shows `item`
+// (waiting for the item to reach a window), unless `context` is gone by then.
+void afterFirstFrame(QQuickItem *item, QObject *context, std::function<void()> action);
 
 } // namespace parlo

@@ -1,9 +1,9 @@
 import QtQuick
 import Parlo
 
-// Stands for one of the user's own devices where a person would show an avatar.
+// Stands for another of the user's own devices where a person would have an avatar.
 Rectangle {
-    property real size: 32
+    property real size: 34
 
     implicitWidth: size
     implicitHeight: size
@@ -15,7 +15,7 @@ Rectangle {
     AppIcon {
         anchors.centerIn: parent
         name: "devices"
-        size: parent.size * 0.55
-        color: Theme.scheme.onSurface
+        size: parent.size * 0.5
+        color: Theme.colors.textSecondary
     }
 }
