@@ -42,11 +42,13 @@ public:
     HomeWindow(const QUrl &server, const QString &username, int width)
     {
         // Signed in before the screen is built, as the gate shows it.
-        auto prepared = std::make_shared<std::unique_ptr<AppState>>(std::make_unique<AppState>(
-            StorageLocation{_prefs.path(), false}, AppStateOptions{.serverBaseUrl = server, .lan = std::nullopt}));
+        auto prepared = std::make_shared<std::unique_ptr<AppState>>(
+            std::make_unique<AppState>(StorageLocation{_prefs.path(), false},
+                                       AppStateOptions{.serverBaseUrl = server, .lan = std::nullopt}));
         state = prepared->get();
         await(state->loadSettings());
-        state->onAuthenticated(await(state->authService().login(username, testPassword), std::chrono::seconds(60)));
+        state->onAuthenticated(
+            await(state->authService().login(username, testPassword), std::chrono::seconds(60)));
         AppStateProvider::setFactory([prepared] { return std::move(*prepared); });
 
         engine.addImportPath(binDir() + QStringLiteral("/data"));
@@ -188,6 +190,47 @@ private slots:
         QQmlExpression(qmlContext(pages), pages, QStringLiteral("pop()")).evaluate();
         QTRY_COMPARE(pages->property("depth").toInt(), 1);
         QTRY_COMPARE(_conversationRequests(), before + 1);
+    }
+
+    void pullToRefresh()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 500);
+        QVERIFY(ui.window);
+        QTRY_VERIFY(ui.home->conversations()->rowCount() > 0 && !ui.state->loading());
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        QQuickItem *list = ui.find("compactList");
+        const QPoint top = list->mapToScene(QPointF(list->width() / 2, 20)).toPoint();
+
+        const int before = _conversationRequests();
+        QTest::mousePress(ui.window.get(), Qt::LeftButton, {}, top);
+        for (int dy = 10; dy <= 200; dy += 10)
+            QTest::mouseMove(ui.window.get(), top + QPoint(0, dy), 10);
+        QTRY_VERIFY(ui.shown("pullIndicator"));
+        QTest::mouseRelease(ui.window.get(), Qt::LeftButton, {}, top + QPoint(0, 200), 10);
+        QTRY_COMPARE(_conversationRequests(), before + 1);
+        QTRY_VERIFY(!ui.shown("pullIndicator"));
+    }
+
+    void accountDrawerFromBothLayouts()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 800);
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        QObject *drawer = ui.find("homeScreen")->findChild<QObject *>(QStringLiteral("accountDrawer"));
+        QVERIFY(drawer);
+        const auto openAndClose = [&](const QString &opener) {
+            QQuickItem *item = ui.find(opener);
+            QVERIFY(item && item->isVisible());
+            QTest::mouseClick(ui.window.get(), Qt::LeftButton, {},
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+            QTRY_VERIFY(drawer->property("opened").toBool());
+            QTest::keyClick(ui.window.get(), Qt::Key_Escape);
+            QTRY_VERIFY(!drawer->property("visible").toBool());
+        };
+        openAndClose(QStringLiteral("userFooter"));
+        ui.window->setWidth(500);
+        QTRY_VERIFY(ui.shown("homeCompact"));
+        openAndClose(QStringLiteral("accountAvatar"));
     }
 
     void addFriendDialog()
