@@ -18,12 +18,12 @@ Item {
         anchors.fill: parent
         initialItem: Loader {
             sourceComponent: gateState.restoring ? splash
-                             : AppStateProvider.state.signedIn ? homePlaceholder : signIn
+                             : AppStateProvider.state.signedIn ? home : signIn
         }
     }
 
     Component { id: splash; Splash {} }
     Component { id: signIn; LoginScreen { onRegisterRequested: pages.push(registerPage) } }
     Component { id: registerPage; RegisterScreen { onBack: pages.pop() } }
-    Component { id: homePlaceholder; GatePlaceholder { objectName: "homePlaceholder"; title: "Parlo" } }
+    Component { id: home; HomeScreen {} }
 }

@@ -2,8 +2,7 @@
 
 #include "app_state_provider.h"
 #include "state/app_state.h"
-
-#include <QQuickWindow>
+#include "ui/first_frame.h"
 
 namespace parlo {
 
@@ -13,9 +12,9 @@ void AuthGateState::setView(QQuickItem *view)
         return;
     _view = view;
     emit viewChanged();
-    if (_view) {
-        connect(_view, &QQuickItem::windowChanged, this, &AuthGateState::_awaitFirstFrame);
-        _awaitFirstFrame();
+    if (_view && !_restoreScheduled) {
+        _restoreScheduled = true;
+        afterFirstFrame(_view, this, [this] { _restore(); });
     }
 }
 
@@ -25,17 +24,6 @@ void AuthGateState::setProvider(AppStateProvider *provider)
         return;
     _provider = provider;
     emit providerChanged();
-}
-
-void AuthGateState::_awaitFirstFrame()
-{
-    QQuickWindow *window = _view ? _view->window() : nullptr;
-    if (!window || _restoreScheduled)
-        return;
-    _restoreScheduled = true;
-    connect(
-        window, &QQuickWindow::frameSwapped, this, [this] { _restore(); },
-        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 QCoro::Task<> AuthGateState::_restore()

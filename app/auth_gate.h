@@ -35,7 +35,6 @@ signals:
     void providerChanged();
 
 private:
-    void _awaitFirstFrame();
     QCoro::Task<> _restore();
 
     bool _restoring = true;

@@ -16,23 +16,28 @@ qt_add_qml_module(app
     ui/rounded_image.h ui/rounded_image.cpp
     ui/theme_provider.h ui/theme_provider.cpp
     ui/toast_queue.h ui/toast_queue.cpp
+    ui/first_frame.h ui/first_frame.cpp
     # screens
     screens/auth_form_state.h screens/auth_form_state.cpp
     screens/login_screen.h screens/login_screen.cpp
     screens/register_screen.h screens/register_screen.cpp
+    screens/home/chat_selection.h screens/home/chat_selection.cpp
+    screens/home/conversation_list_model.h screens/home/conversation_list_model.cpp
+    screens/home/home_screen_state.h screens/home/home_screen_state.cpp
   QML_FILES
     ParloApp.qml
     AuthGate.qml
     Splash.qml
-    GatePlaceholder.qml
     ui/AppAvatar.qml
     ui/AppButton.qml
     ui/AppDialog.qml
     ui/AppDivider.qml
+    ui/AppIcon.qml
     ui/AppProgressBar.qml
     ui/AppTextButton.qml
     ui/AppTextField.qml
     ui/AppToolTip.qml
+    ui/AppIconButton.qml
     ui/BrandMark.qml
     ui/HoverBox.qml
     ui/Spinner.qml
@@ -42,13 +47,28 @@ qt_add_qml_module(app
     # screens
     screens/LoginScreen.qml
     screens/RegisterScreen.qml
+    screens/home/HomeScreen.qml
+    screens/home/HomeWide.qml
+    screens/home/HomeSidebar.qml
+    screens/home/HomeNavItem.qml
+    screens/home/SectionHeader.qml
+    screens/home/HomeWelcome.qml
+    screens/home/WelcomeTile.qml
+    screens/home/HomeCompact.qml
+    screens/home/ConversationRow.qml
+    screens/home/AddFriendDialog.qml
+    # chat
+    screens/chat/ChatView.qml
+    screens/chat/ChatPage.qml
+    screens/chat/DeviceBadge.qml
   RESOURCES
     assets/icon.png
 )
 set_target_properties(appplugin PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 # The generated type registrations include the headers by file name.
-target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui ${CMAKE_CURRENT_SOURCE_DIR}/screens)
+target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui ${CMAKE_CURRENT_SOURCE_DIR}/screens
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/screens/home)
 
 # The desktop portal tells the light/dark preference on Linux desktops.
 if(TARGET Qt6::DBus)

@@ -22,6 +22,7 @@ struct Conversation {
 
     bool isOwnDevice() const { return deviceId && !deviceId->isEmpty(); }
     QString displayName() const;
+    bool operator==(const Conversation &) const = default;
 
     // Raises RecordFormatError.
     static Conversation fromJson(const nlohmann::json &record);

@@ -18,7 +18,20 @@ void RoundedImage::setSource(const QUrl &source)
         return;
     _source = source;
     // Local and resource pictures only: they are small and read at once.
-    _image = QImage(QQmlFile::urlToLocalFileOrQrc(source));
+    _show(QImage(QQmlFile::urlToLocalFileOrQrc(source)));
+}
+
+void RoundedImage::setImage(const QImage &image)
+{
+    if (_image == image)
+        return;
+    _source.clear();
+    _show(image);
+}
+
+void RoundedImage::_show(QImage image)
+{
+    _image = std::move(image);
     _scaled = {};
     emit sourceChanged();
     update();

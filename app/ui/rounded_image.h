@@ -14,6 +14,8 @@ class RoundedImage : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged)
+    // A picture already in memory (an avatar), instead of a source.
+    Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY sourceChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY sourceChanged)
 
@@ -22,6 +24,8 @@ public:
 
     QUrl source() const { return _source; }
     void setSource(const QUrl &source);
+    QImage image() const { return _image; }
+    void setImage(const QImage &image);
     qreal radius() const { return _radius; }
     void setRadius(qreal radius);
     bool ready() const { return !_image.isNull(); }
@@ -33,6 +37,8 @@ signals:
     void radiusChanged();
 
 private:
+    void _show(QImage image);
+
     QUrl _source;
     QImage _image;
     QImage _scaled; // _image at the size last painted

@@ -155,10 +155,11 @@ private slots:
                   .save(SessionData{QStringLiteral("forgotten"), 77, QStringLiteral("ghost"),
                                     KeyPairData{QByteArray(32, 'p'), QByteArray(32, 'q')}}));
         GateWindow gate(server.baseUrl(), folder.path());
-        QTRY_VERIFY(gate.find(QStringLiteral("homePlaceholder")));
-        QVERIFY(awaitError(gate.state()->getDevices()));
+        // The home screen's refresh on entry is refused, which signs out.
         QTRY_VERIFY(gate.find(QStringLiteral("loginScreen")));
         QVERIFY(gate.shown("loginScreen", "expiredLine"));
+        QVERIFY(server.log().contains("GET /api/conversations 401"));
+        QVERIFY(!gate.state()->signedIn());
 
         // Empty fields: both lines.
         gate.click("loginScreen", "submit");
@@ -185,7 +186,7 @@ private slots:
         gate.type("registerScreen", "password", QStringLiteral("secret"));
         gate.type("registerScreen", "inviteCode", QStringLiteral(" ui-invite "));
         gate.enterIn("registerScreen", "inviteCode");
-        QTRY_VERIFY_WITH_TIMEOUT(gate.find(QStringLiteral("homePlaceholder")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(gate.find(QStringLiteral("homeScreen")), 20000);
         QCOMPARE(gate.state()->session()->username, QStringLiteral("ivy"));
         QTRY_COMPARE(ToastQueue::of(gate.window.get())->text(), QStringLiteral("注册成功，已自动登录"));
         // The page stays, with its values, until its back button closes it.
@@ -194,7 +195,7 @@ private slots:
                  QStringLiteral(" ivy "));
         gate.click("registerScreen", "back");
         QTRY_VERIFY(!gate.find(QStringLiteral("registerScreen")));
-        QVERIFY(gate.find(QStringLiteral("homePlaceholder"))->isVisible());
+        QVERIFY(gate.find(QStringLiteral("homeScreen"))->isVisible());
     }
 };
 

@@ -1,5 +1,7 @@
 #include "app_state_provider.h"
 #include "coro_test.h"
+#include "server_process.h"
+#include "services/auth_service.h"
 #include "services/session_store.h"
 #include "test_paths.h"
 
@@ -15,11 +17,11 @@ using namespace parlo;
 // The gate inside a window of its own, over a preferences folder of the test.
 class GateWindow {
 public:
-    explicit GateWindow(const QString &folder)
+    GateWindow(const QUrl &server, const QString &folder)
     {
-        AppStateProvider::setFactory([folder] {
+        AppStateProvider::setFactory([server, folder] {
             return std::make_unique<AppState>(StorageLocation{folder, false},
-                                              AppStateOptions{.lan = std::nullopt});
+                                              AppStateOptions{.serverBaseUrl = server, .lan = std::nullopt});
         });
         engine.addImportPath(parlo::test::binDir() + QStringLiteral("/data"));
         QQmlComponent component(&engine);
@@ -31,6 +33,11 @@ public:
             qWarning() << component.errorString();
     }
     QQuickItem *find(const char *name) const { return window->findChild<QQuickItem *>(name); }
+    AppState *state()
+    {
+        return engine.singletonInstance<AppStateProvider *>(qmlTypeId("Parlo", 1, 0, "AppStateProvider"))
+            ->state();
+    }
 
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
@@ -39,11 +46,15 @@ public:
 class TestAuthGate : public QObject {
     Q_OBJECT
 
+    parlo::test::ServerProcess server{{QStringLiteral("gate-invite")}};
+
 private slots:
+    void initTestCase() { QVERIFY2(server.start(), qPrintable(server.error())); }
+
     void showsSplashThenSignInWithoutStoredSession()
     {
         QTemporaryDir folder;
-        GateWindow gate(folder.path());
+        GateWindow gate(server.baseUrl(), folder.path());
         QVERIFY(gate.window);
         QVERIFY(gate.find("splash"));
         QVERIFY(!gate.find("loginScreen"));
@@ -52,23 +63,28 @@ private slots:
         QTRY_VERIFY(gate.find("loginScreen"));
         QVERIFY(!gate.find("splash"));
         // The first run leaves a device id and name behind, with nobody signed in.
-        auto *state =
-            gate.engine.singletonInstance<AppStateProvider *>(qmlTypeId("Parlo", 1, 0, "AppStateProvider"));
-        QVERIFY(state);
-        QCOMPARE(state->state()->deviceId()->size(), 32);
-        QVERIFY(state->state()->deviceName().has_value());
+        QCOMPARE(gate.state()->deviceId()->size(), 32);
+        QVERIFY(gate.state()->deviceName().has_value());
     }
 
     void showsHomeWithStoredSession()
     {
         QTemporaryDir folder;
-        SessionStore store(StorageLocation{folder.path(), false});
-        parlo::test::await(store.save(SessionData{QStringLiteral("t0k3n"), 7, QStringLiteral("ann"),
-                                                  KeyPairData{QByteArray(32, 'p'), QByteArray(32, 'q')}}));
-        GateWindow gate(folder.path());
+        ApiClient api(server.baseUrl());
+        CryptoService crypto;
+        AuthService auth(api, crypto, SessionStore(StorageLocation{folder.path(), false}));
+        parlo::test::await(auth.registerAccount(QStringLiteral("ann"), QStringLiteral("secret"),
+                                                QStringLiteral("gate-invite")),
+                           std::chrono::seconds(60));
+        GateWindow gate(server.baseUrl(), folder.path());
         QVERIFY(gate.window);
         gate.window->show();
-        QTRY_VERIFY(gate.find("homePlaceholder"));
+        QTRY_VERIFY(gate.find("homeScreen"));
+        // The refresh on entry is accepted, and the home screen stays.
+        QTRY_VERIFY(server.log().contains("GET /api/conversations 200"));
+        QTRY_VERIFY(!gate.state()->loading());
+        QVERIFY(gate.find("homeScreen"));
+        QVERIFY(!gate.find("loginScreen"));
     }
 };
 

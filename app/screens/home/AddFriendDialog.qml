@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlo
+
+// Asks for the user name of the friend to add. Enter or "添加" submits the text;
+// "取消" and Escape close the dialog without a result.
+AppDialog {
+    id: dialog
+
+    signal submitted(string name)
+
+    objectName: "addFriendDialog"
+    title: "添加好友"
+    width: 360
+
+    focus: true
+    onAboutToShow: field.clear()
+    onOpened: field.forceActiveFocus()
+    onAccepted: submitted(field.text)
+
+    AppTextField {
+        id: field
+        objectName: "addFriendField"
+        width: parent.width
+        focus: true
+        placeholderText: "输入对方用户名"
+        Accessible.name: "输入对方用户名"
+        onAccepted: dialog.accept()
+    }
+
+    actions: [
+        AppTextButton {
+            objectName: "cancel"
+            text: "取消"
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        },
+        AppTextButton {
+            objectName: "submit"
+            text: "添加"
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    ]
+}

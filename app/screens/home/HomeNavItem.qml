@@ -1,0 +1,38 @@
+import QtQuick
+import Parlo
+
+// An entry of the sidebar: icon and label, lit while `active`.
+HoverBox {
+    id: item
+
+    property string iconName
+    property string label
+    property bool active: false
+
+    implicitHeight: 40
+    borderRadius: 10
+    selected: active
+    Accessible.role: Accessible.Button
+    Accessible.name: label
+    Accessible.onPressAction: tap()
+
+    Row {
+        anchors.verticalCenter: parent.verticalCenter
+        x: 10
+        spacing: 10
+
+        AppIcon {
+            anchors.verticalCenter: parent.verticalCenter
+            name: item.iconName
+            size: 20
+            color: Theme.scheme.onSurface
+            opacity: item.active ? 1 : 0.7
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: item.label
+            font: Theme.font(14, item.active ? Font.DemiBold : Font.Medium)
+            color: Theme.scheme.onSurface
+        }
+    }
+}

@@ -1,0 +1,76 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlo
+
+// The signed-in screen: the sidebar with the open conversation beside it when
+// wide, one list whose conversations open as pages when compact. The account
+// drawer slides in from the left in both.
+Item {
+    id: screen
+
+    objectName: "homeScreen"
+    // The state, for the tests and the screenshot program.
+    property alias home: homeState
+
+    HomeScreenState {
+        id: homeState
+        appState: AppStateProvider.state
+        view: screen
+        width: screen.width
+        onToast: message => screen.Toast.show(message)
+        onChatPageRequested: (peerId, peerName, peerPublicKey, isOwnDevice, deviceId, refreshWhenClosed) => {
+            pages.push(chatPage, {peerId, peerName, peerPublicKey, isOwnDevice, deviceId, refreshWhenClosed})
+        }
+    }
+
+    StackView {
+        id: pages
+        objectName: "homePages"
+        anchors.fill: parent
+        initialItem: Item {
+            // Both stay built, so that the open conversation outlives a resize across the threshold.
+            HomeWide {
+                anchors.fill: parent
+                visible: homeState.wide
+                home: homeState
+                onAddFriendRequested: addFriend.open()
+                onAccountRequested: accountDrawer.open()
+            }
+            HomeCompact {
+                objectName: "homeCompact"
+                anchors.fill: parent
+                visible: !homeState.wide
+                home: homeState
+                onAddFriendRequested: addFriend.open()
+                onAccountRequested: accountDrawer.open()
+            }
+        }
+    }
+
+    AddFriendDialog {
+        id: addFriend
+        onSubmitted: name => homeState.addFriend(name)
+    }
+
+    // The account drawer; its content comes with the account screens.
+    Drawer {
+        id: accountDrawer
+        objectName: "accountDrawer"
+        width: 268
+        height: screen.height
+        edge: Qt.LeftEdge
+        dragMargin: 0
+        background: Rectangle {
+            color: Theme.colors.sidebar
+        }
+    }
+
+    Component {
+        id: chatPage
+        ChatPage {
+            property bool refreshWhenClosed
+            StackView.onRemoved: if (refreshWhenClosed)
+                homeState.refresh()
+        }
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import Parlo
+
+// What the wide layout shows while no conversation is open.
+Rectangle {
+    id: welcome
+
+    signal myDevicesRequested()
+    signal addFriendRequested()
+
+    color: Theme.scheme.surface
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 0
+
+        BrandMark {
+            anchors.horizontalCenter: parent.horizontalCenter
+            size: 54
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            topPadding: 20
+            text: "有什么要传输的？"
+            font: Theme.font(24, Font.DemiBold)
+            color: Theme.scheme.onSurface
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            topPadding: 8
+            bottomPadding: 28
+            text: "端到端加密 · 消息与文件仅收发双方可见"
+            font: Theme.font(14)
+            color: Theme.colors.textSecondary
+        }
+        Row {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 12
+            WelcomeTile {
+                objectName: "welcomeMyDevices"
+                iconName: "devices"
+                label: "我的设备"
+                onTap: welcome.myDevicesRequested()
+            }
+            WelcomeTile {
+                objectName: "welcomeAddFriend"
+                iconName: "person_add"
+                label: "添加好友"
+                onTap: welcome.addFriendRequested()
+            }
+        }
+    }
+}

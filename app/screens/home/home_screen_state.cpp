@@ -1,0 +1,194 @@
+#include "screens/home/home_screen_state.h"
+
+#include "state/app_state.h"
+#include "ui/first_frame.h"
+#include "utils/errors.h"
+
+#include <algorithm>
+
+namespace parlo {
+
+HomeScreenState::HomeScreenState(QObject *parent) : QObject(parent), _conversations(this) {}
+
+void HomeScreenState::setAppState(AppState *state)
+{
+    if (_appState == state)
+        return;
+    _appState = state;
+    _conversations.setSource(state);
+    emit appStateChanged();
+}
+
+void HomeScreenState::setView(QQuickItem *view)
+{
+    if (_view == view)
+        return;
+    _view = view;
+    emit viewChanged();
+    if (_view && !_refreshScheduled) {
+        _refreshScheduled = true;
+        afterFirstFrame(_view, this, [this] { refresh(); });
+    }
+}
+
+void HomeScreenState::setWidth(qreal width)
+{
+    if (qFuzzyCompare(_width, width))
+        return;
+    const bool wasWide = wide();
+    _width = width;
+    emit widthChanged();
+    if (wide() != wasWide)
+        emit wideChanged();
+}
+
+QVariantMap HomeScreenState::chatInputs() const
+{
+    return {{QStringLiteral("peerId"), double(_selection.peerId.value_or(0))},
+            {QStringLiteral("peerName"), _selection.title},
+            {QStringLiteral("peerPublicKey"), _selection.publicKey},
+            {QStringLiteral("isOwnDevice"), _selection.isSelf},
+            {QStringLiteral("deviceId"), _selection.deviceId.value_or(QString())}};
+}
+
+void HomeScreenState::activate(int row)
+{
+    if (row < 0 || row >= _conversations.rowCount())
+        return;
+    const Conversation conversation = _conversations.conversationAt(row);
+    if (wide())
+        _select(conversation);
+    else
+        _openChatPage(conversation);
+}
+
+void HomeScreenState::selectByUsername(const QString &name)
+{
+    if (!_appState)
+        return;
+    const QList<Conversation> &all = _appState->conversations();
+    const auto found = std::find_if(all.cbegin(), all.cend(), [&](const Conversation &c) {
+        return c.peerUsername.compare(name, Qt::CaseInsensitive) == 0;
+    });
+    if (found != all.cend())
+        _select(*found);
+}
+
+void HomeScreenState::addFriend(const QString &text)
+{
+    const QString name = text.trimmed();
+    if (name.isEmpty() || !_appState)
+        return;
+    const std::optional<SessionData> &session = _appState->session();
+    if (session && name.toLower() == session->username.toLower()) {
+        emit toast(QStringLiteral("不能添加自己为好友"));
+        return;
+    }
+    if (!_appState->messaging())
+        return;
+    _addFriend(name);
+}
+
+QCoro::Task<> HomeScreenState::_addFriend(QString name)
+{
+    QPointer<HomeScreenState> self(this);
+    QPointer<AppState> state = _appState;
+    try {
+        co_await state->messaging()->addFriend(name);
+        if (!self || !state)
+            co_return;
+        co_await state->refresh();
+    } catch (const std::exception &e) {
+        if (self)
+            emit toast(friendlyError(e));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    emit toast(QStringLiteral("已添加 ") + name);
+    selectByUsername(name);
+}
+
+void HomeScreenState::openMyDevices()
+{
+    if (!_appState || !_appState->session())
+        return;
+    emit devicePickerRequested(_appState->deviceName().value_or(QStringLiteral("本机")));
+}
+
+void HomeScreenState::devicePicked(const QVariantMap &record)
+{
+    if (!_appState || !_appState->session())
+        return;
+    const QString deviceId = record.value(QStringLiteral("deviceId")).toString();
+    if (deviceId.isEmpty())
+        return;
+    QString name = record.value(QStringLiteral("deviceName")).toString().trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("我的设备");
+    _open({_appState->session()->userId, name, _ownPublicKey(), true, deviceId}, true);
+}
+
+void HomeScreenState::openFriendChat(qint64 friendId)
+{
+    if (!_appState)
+        return;
+    const QList<Friend> &all = _appState->friends();
+    const auto found =
+        std::find_if(all.cbegin(), all.cend(), [&](const Friend &f) { return f.id == friendId; });
+    if (found != all.cend())
+        _open({found->id, found->displayName(), found->idPub, false, std::nullopt}, false);
+}
+
+void HomeScreenState::refresh()
+{
+    if (_appState)
+        _appState->refresh();
+}
+
+void HomeScreenState::_select(const Conversation &conversation)
+{
+    _setSelection({conversation.peerId, conversation.displayName(), _pubOf(conversation),
+                   conversation.isOwnDevice(), conversation.deviceId});
+}
+
+void HomeScreenState::_setSelection(ChatSelection selection)
+{
+    const QString oldKey = _selection.key();
+    _selection = std::move(selection);
+    _conversations.setSelection(_selection);
+    emit selectionChanged();
+    if (_selection.key() != oldKey)
+        emit selectionKeyChanged();
+}
+
+void HomeScreenState::_openChatPage(const Conversation &conversation)
+{
+    // The page is titled by the user name, not the nickname.
+    const QString name = conversation.isOwnDevice() ? conversation.displayName() : conversation.peerUsername;
+    _open(
+        {conversation.peerId, name, _pubOf(conversation), conversation.isOwnDevice(), conversation.deviceId},
+        true);
+}
+
+void HomeScreenState::_open(ChatSelection chat, bool refreshWhenClosed)
+{
+    if (wide()) {
+        _setSelection(std::move(chat));
+        return;
+    }
+    emit chatPageRequested(double(*chat.peerId), chat.title, chat.publicKey, chat.isSelf,
+                           chat.deviceId.value_or(QString()), refreshWhenClosed);
+}
+
+QString HomeScreenState::_pubOf(const Conversation &conversation) const
+{
+    return conversation.isOwnDevice() ? _ownPublicKey() : conversation.peerIdPub;
+}
+
+QString HomeScreenState::_ownPublicKey() const
+{
+    return _appState && _appState->session() ? _appState->session()->keyPair.publicBase64() : QString();
+}
+
+} // namespace parlo

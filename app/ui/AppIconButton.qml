@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlo
+
+// A small round button showing one icon; `tip` is its tooltip and its accessible name.
+Button {
+    id: button
+
+    property string iconName
+    property real iconSize: 20
+    property string tip
+
+    implicitWidth: 32
+    implicitHeight: 32
+    padding: 0
+    Accessible.name: tip
+
+    contentItem: AppIcon {
+        name: button.iconName
+        size: button.iconSize
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        color: Theme.scheme.onSurface
+    }
+
+    background: Rectangle {
+        radius: width / 2
+        color: button.hovered || button.down ? Theme.colors.hover : "transparent"
+    }
+
+    AppToolTip {
+        visible: button.hovered && button.tip !== ""
+        text: button.tip
+    }
+
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+}

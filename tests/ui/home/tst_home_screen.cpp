@@ -1,0 +1,267 @@
+// The home screen in an offscreen window, signed in against the real server:
+// both layouts, their empty texts, the embedded chat view, pages and the
+// add-friend dialog.
+
+#include "app_state_provider.h"
+#include "coro_test.h"
+#include "screens/home/home_screen_state.h"
+#include "server_process.h"
+#include "signed_in_client.h"
+#include "test_paths.h"
+#include "ui/toast_queue.h"
+
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace parlo;
+using namespace parlo::test;
+
+namespace {
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The home screen of a signed-in user in a window of its own.
+class HomeWindow {
+    QTemporaryDir _prefs;
+
+public:
+    HomeWindow(const QUrl &server, const QString &username, int width)
+    {
+        // Signed in before the screen is built, as the gate shows it.
+        auto prepared = std::make_shared<std::unique_ptr<AppState>>(
+            std::make_unique<AppState>(StorageLocation{_prefs.path(), false},
+                                       AppStateOptions{.serverBaseUrl = server, .lan = std::nullopt}));
+        state = prepared->get();
+        await(state->loadSettings());
+        state->onAuthenticated(
+            await(state->authService().login(username, testPassword), std::chrono::seconds(60)));
+        AppStateProvider::setFactory([prepared] { return std::move(*prepared); });
+
+        engine.addImportPath(binDir() + QStringLiteral("/data"));
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Parlo\nWindow { width: 700; height: 560; HomeScreen { "
+                          "anchors.fill: parent } }",
+                          QUrl::fromLocalFile(QStringLiteral("home.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window) {
+            qWarning() << component.errorString();
+            return;
+        }
+        window->setWidth(width);
+        window->show();
+        home = qvariant_cast<HomeScreenState *>(find("homeScreen")->property("home"));
+    }
+
+    QQuickItem *find(const QString &name) const { return findItem(window->contentItem(), name); }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+    QQuickItem *inside(const QString &outer, const QString &name) const
+    {
+        QQuickItem *item = find(outer);
+        return item ? findItem(item, name) : nullptr;
+    }
+    QString toast() const { return ToastQueue::of(window.get())->text(); }
+
+    QQmlEngine engine;
+    AppState *state = nullptr;
+    std::unique_ptr<QQuickWindow> window;
+    HomeScreenState *home = nullptr;
+};
+
+} // namespace
+
+class HomeScreenTest : public QObject {
+    Q_OBJECT
+
+    ServerProcess _server{{QStringLiteral("i-ann"), QStringLiteral("i-ben"), QStringLiteral("i-cleo"),
+                           QStringLiteral("i-dora")}};
+    std::unique_ptr<SignedInClient> _ann, _ben, _cleo;
+
+    std::unique_ptr<SignedInClient> _account(const QString &name)
+    {
+        auto client = std::make_unique<SignedInClient>(_server.baseUrl());
+        client->registerAccount(name, QStringLiteral("i-") + name);
+        return client;
+    }
+
+    int _conversationRequests() const { return int(_server.log().count("GET /api/conversations")); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(_server.start(), qPrintable(_server.error()));
+        _ann = _account(QStringLiteral("ann"));
+        _ben = _account(QStringLiteral("ben"));
+        _cleo = _account(QStringLiteral("cleo"));
+        _account(QStringLiteral("dora"));
+        await(_ann->messaging().addFriend(QStringLiteral("ben")));
+        await(_ann->messaging().addFriend(QStringLiteral("cleo")));
+        await(_ben->messaging().sendText(_ann->id(), QStringLiteral("hi"), _ann->publicKey(), std::nullopt,
+                                         std::nullopt));
+        await(_cleo->messaging().sendText(_ann->id(), QStringLiteral("yo"), _cleo->publicKey(), std::nullopt,
+                                          std::nullopt));
+    }
+
+    void layoutFollowsTheWidth()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 700);
+        QVERIFY(ui.window);
+        // The lists arrive through the refresh on entry.
+        QTRY_COMPARE(ui.home->conversations()->rowCount(), 2);
+
+        ui.home->activate(0);
+        QTRY_VERIFY(ui.shown("embeddedChat"));
+        QPointer<QQuickItem> chat = ui.find("embeddedChat");
+        const QString title = chat->property("peerName").toString();
+
+        for (const int width : {700, 699, 700, 699, 700}) {
+            ui.window->setWidth(width);
+            const bool wide = width >= 700;
+            QTRY_COMPARE(ui.shown("homeSidebar"), wide);
+            QCOMPARE(ui.shown("homeCompact"), !wide);
+            // The open conversation and its chat view outlive the switches.
+            QCOMPARE(ui.home->selection().title, title);
+            QCOMPARE(ui.find("embeddedChat"), chat.data());
+        }
+
+        // A redraw keeps the view; another conversation replaces it.
+        await(ui.state->refresh());
+        QCOMPARE(ui.find("embeddedChat"), chat.data());
+        ui.home->activate(1);
+        QTRY_VERIFY(!chat);
+        QCOMPARE(ui.find("embeddedChat")->property("peerName").toString(), ui.home->selection().title);
+        QVERIFY(ui.home->selection().title != title);
+    }
+
+    void emptyListTexts()
+    {
+        const int before = _conversationRequests();
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("dora"), 700);
+        QVERIFY(ui.window);
+        QTRY_VERIFY(_conversationRequests() > before && !ui.state->loading());
+        QCOMPARE(ui.home->conversations()->rowCount(), 0);
+
+        QQuickItem *wideText = ui.inside("homeSidebar", "emptyText");
+        QVERIFY(wideText && wideText->isVisible());
+        QCOMPARE(wideText->property("text").toString(), QStringLiteral("还没有会话，先添加一位好友吧"));
+        QVERIFY(ui.shown("myDevices"));
+        QVERIFY(ui.shown("welcome"));
+
+        ui.window->setWidth(699);
+        QTRY_VERIFY(ui.shown("homeCompact"));
+        QQuickItem *compactText = ui.inside("homeCompact", "emptyText");
+        QTRY_VERIFY(compactText && compactText->isVisible());
+        QCOMPARE(compactText->property("text").toString(), QStringLiteral("还没有会话，点右上角添加好友"));
+        QVERIFY(ui.inside("homeCompact", "myDevicesCard")->isVisible());
+    }
+
+    void compactPagesRefreshWhenClosed()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 500);
+        QVERIFY(ui.window);
+        QTRY_VERIFY(ui.home->conversations()->rowCount() > 0);
+        QTRY_VERIFY(!ui.state->loading());
+
+        QQuickItem *pages = ui.find("homePages");
+        ui.home->activate(0);
+        QTRY_COMPARE(pages->property("depth").toInt(), 2);
+        const auto *page = pages->property("currentItem").value<QQuickItem *>();
+        QCOMPARE(page->property("peerName").toString(), ui.state->conversations().first().peerUsername);
+        QVERIFY(!ui.home->selection().peerId);
+
+        const int before = _conversationRequests();
+        QQmlExpression(qmlContext(pages), pages, QStringLiteral("pop()")).evaluate();
+        QTRY_COMPARE(pages->property("depth").toInt(), 1);
+        QTRY_COMPARE(_conversationRequests(), before + 1);
+    }
+
+    void pullToRefresh()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 500);
+        QVERIFY(ui.window);
+        QTRY_VERIFY(ui.home->conversations()->rowCount() > 0 && !ui.state->loading());
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        QQuickItem *list = ui.find("compactList");
+        const QPoint top = list->mapToScene(QPointF(list->width() / 2, 20)).toPoint();
+
+        const int before = _conversationRequests();
+        QTest::mousePress(ui.window.get(), Qt::LeftButton, {}, top);
+        for (int dy = 10; dy <= 200; dy += 10)
+            QTest::mouseMove(ui.window.get(), top + QPoint(0, dy), 10);
+        QTRY_VERIFY(ui.shown("pullIndicator"));
+        QTest::mouseRelease(ui.window.get(), Qt::LeftButton, {}, top + QPoint(0, 200), 10);
+        QTRY_COMPARE(_conversationRequests(), before + 1);
+        QTRY_VERIFY(!ui.shown("pullIndicator"));
+    }
+
+    void accountDrawerFromBothLayouts()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 800);
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        QObject *drawer = ui.find("homeScreen")->findChild<QObject *>(QStringLiteral("accountDrawer"));
+        QVERIFY(drawer);
+        const auto openAndClose = [&](const QString &opener) {
+            QQuickItem *item = ui.find(opener);
+            QVERIFY(item && item->isVisible());
+            QTest::mouseClick(ui.window.get(), Qt::LeftButton, {},
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+            QTRY_VERIFY(drawer->property("opened").toBool());
+            QTest::keyClick(ui.window.get(), Qt::Key_Escape);
+            QTRY_VERIFY(!drawer->property("visible").toBool());
+        };
+        openAndClose(QStringLiteral("userFooter"));
+        ui.window->setWidth(500);
+        QTRY_VERIFY(ui.shown("homeCompact"));
+        openAndClose(QStringLiteral("accountAvatar"));
+    }
+
+    void addFriendDialog()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ben"), 800);
+        QVERIFY(ui.window);
+        QTRY_VERIFY(!ui.state->loading());
+        QObject *dialog = ui.find("homeScreen")->findChild<QObject *>(QStringLiteral("addFriendDialog"));
+        QVERIFY(dialog);
+        auto *field = dialog->findChild<QQuickItem *>(QStringLiteral("addFriendField"));
+        QVERIFY(field);
+        const int before = int(_server.log().count("POST /api/friends "));
+
+        // Escape closes without a result.
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(field->hasActiveFocus());
+        field->setProperty("text", QStringLiteral("cleo"));
+        QTest::keyClick(ui.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+
+        // Enter adds the trimmed name; the field starts empty each time.
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), QString());
+        field->setProperty("text", QStringLiteral(" cleo "));
+        QTest::keyClick(ui.window.get(), Qt::Key_Return);
+        QTRY_VERIFY(!dialog->property("visible").toBool());
+        QTRY_COMPARE(ui.toast(), QStringLiteral("已添加 cleo"));
+        QCOMPARE(int(_server.log().count("POST /api/friends ")), before + 1);
+    }
+};
+
+QTEST_MAIN(HomeScreenTest)
+#include "tst_home_screen.moc"
