@@ -16,10 +16,16 @@ qt_add_qml_module(app
     ui/rounded_image.h ui/rounded_image.cpp
     ui/theme_provider.h ui/theme_provider.cpp
     ui/toast_queue.h ui/toast_queue.cpp
+    ui/first_frame.h ui/first_frame.cpp
     # screens
     screens/auth_form_state.h screens/auth_form_state.cpp
     screens/login_screen.h screens/login_screen.cpp
     screens/register_screen.h screens/register_screen.cpp
+    screens/chat/message_ownership.h screens/chat/message_ownership.cpp
+    screens/chat/message_list_model.h screens/chat/message_list_model.cpp
+    screens/chat/chat_context.h
+    screens/chat/chat_history.h screens/chat/chat_history.cpp
+    screens/chat/chat_view_state.h screens/chat/chat_view_state.cpp
   QML_FILES
     ParloApp.qml
     AuthGate.qml
@@ -29,6 +35,7 @@ qt_add_qml_module(app
     ui/AppButton.qml
     ui/AppDialog.qml
     ui/AppDivider.qml
+    ui/AppIcon.qml
     ui/AppProgressBar.qml
     ui/AppTextButton.qml
     ui/AppTextField.qml
@@ -42,13 +49,23 @@ qt_add_qml_module(app
     # screens
     screens/LoginScreen.qml
     screens/RegisterScreen.qml
+    screens/chat/ChatView.qml
+    screens/chat/ChatPage.qml
+    screens/chat/ChatHeader.qml
+    screens/chat/ChatEmptyState.qml
+    screens/chat/ChatLoadError.qml
+    screens/chat/MessageBubble.qml
+    screens/chat/BubbleFrame.qml
+    screens/chat/DeviceBadge.qml
+    screens/chat/FileCaption.qml
   RESOURCES
     assets/icon.png
 )
 set_target_properties(appplugin PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 # The generated type registrations include the headers by file name.
-target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui ${CMAKE_CURRENT_SOURCE_DIR}/screens)
+target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui ${CMAKE_CURRENT_SOURCE_DIR}/screens
+  ${CMAKE_CURRENT_SOURCE_DIR}/screens/chat)
 
 # The desktop portal tells the light/dark preference on Linux desktops.
 if(TARGET Qt6::DBus)

@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlo
+
+// The conversation as a page of its own, under a title bar with a way back.
+Page {
+    id: page
+
+    property double peerId
+    property string peerName
+    property string peerPublicKey
+    property bool isOwnDevice
+    property string deviceId
+
+    background: Rectangle { color: Theme.scheme.surface }
+
+    header: Rectangle {
+        implicitHeight: Theme.styles.appBarHeight
+        color: Theme.scheme.surface
+
+        ToolButton {
+            id: back
+            objectName: "back"
+            anchors.left: parent.left
+            anchors.leftMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            Accessible.name: "返回"
+            contentItem: AppIcon { name: "arrow_back"; size: Theme.styles.iconSize; color: Theme.scheme.onSurface }
+            background: Rectangle {
+                implicitWidth: 40
+                implicitHeight: 40
+                radius: 20
+                color: back.hovered ? Theme.colors.hover : "transparent"
+            }
+            onClicked: page.StackView.view.pop()
+        }
+
+        AppAvatar {
+            id: face
+            anchors.left: back.right
+            anchors.leftMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            name: page.peerName
+            size: 32
+        }
+
+        Column {
+            anchors.left: face.right
+            anchors.leftMargin: 10
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+
+            Text {
+                objectName: "pageTitle"
+                width: parent.width
+                text: page.peerName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: Theme.styles.appBarTitle
+                color: Theme.scheme.onSurface
+            }
+            Text {
+                objectName: "pageStatus"
+                visible: !page.isOwnDevice
+                text: chat.chatState.peerOnline ? "在线" : "离线"
+                textFormat: Text.PlainText
+                font: Theme.font(12)
+                color: Theme.colors.textSecondary
+            }
+        }
+
+        AppDivider {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+        }
+    }
+
+    ChatView {
+        id: chat
+        anchors.fill: parent
+        showHeader: false
+        peerId: page.peerId
+        peerName: page.peerName
+        peerPublicKey: page.peerPublicKey
+        isOwnDevice: page.isOwnDevice
+        deviceId: page.deviceId
+    }
+}
