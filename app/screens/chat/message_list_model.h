@@ -26,7 +26,8 @@ struct PendingUpload {
 // identity, its place on screen and what its delegate has drawn.
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("The rows of a chat view: ChatViewState.messages")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

@@ -37,6 +37,10 @@ public:
                 AppStateOptions{.serverBaseUrl = server, .lan = std::nullopt, .realtime = false});
         });
         engine.addImportPath(binDir() + QStringLiteral("/data"));
+        // Signed in before the view opens: the module is loaded first to reach its AppState.
+        QQmlComponent module(&engine);
+        module.setData("import QtQml\nimport Parlo\nQtObject {}", QUrl());
+        std::unique_ptr<QObject>(module.create());
         AppState *app = state();
         await(app->loadSettings());
         app->onAuthenticated(await(app->authService().login(user, testPassword), std::chrono::seconds(60)));
