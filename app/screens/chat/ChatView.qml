@@ -30,6 +30,11 @@ Item {
         deviceId: chatView.deviceId
     }
 
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.scheme.surface
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 0
@@ -57,6 +62,7 @@ Item {
                 id: list
                 objectName: "messageList"
                 anchors.fill: parent
+                clip: true
                 visible: viewState.body === ChatViewState.List
                 // Row 0 is the newest, at the bottom: the list opens there and stays there.
                 verticalLayoutDirection: ListView.BottomToTop
