@@ -24,6 +24,11 @@ qt_add_qml_module(app
     screens/home/chat_selection.h screens/home/chat_selection.cpp
     screens/home/conversation_list_model.h screens/home/conversation_list_model.cpp
     screens/home/home_screen_state.h screens/home/home_screen_state.cpp
+    screens/chat/message_ownership.h screens/chat/message_ownership.cpp
+    screens/chat/message_list_model.h screens/chat/message_list_model.cpp
+    screens/chat/chat_context.h
+    screens/chat/chat_history.h screens/chat/chat_history.cpp
+    screens/chat/chat_view_state.h screens/chat/chat_view_state.cpp
   QML_FILES
     ParloApp.qml
     AuthGate.qml
@@ -60,7 +65,13 @@ qt_add_qml_module(app
     # chat
     screens/chat/ChatView.qml
     screens/chat/ChatPage.qml
+    screens/chat/ChatHeader.qml
+    screens/chat/ChatEmptyState.qml
+    screens/chat/ChatLoadError.qml
+    screens/chat/MessageBubble.qml
+    screens/chat/BubbleFrame.qml
     screens/chat/DeviceBadge.qml
+    screens/chat/FileCaption.qml
   RESOURCES
     assets/icon.png
 )
@@ -68,7 +79,7 @@ set_target_properties(appplugin PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 # The generated type registrations include the headers by file name.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui ${CMAKE_CURRENT_SOURCE_DIR}/screens
-                                       ${CMAKE_CURRENT_SOURCE_DIR}/screens/home)
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/screens/home ${CMAKE_CURRENT_SOURCE_DIR}/screens/chat)
 
 # The desktop portal tells the light/dark preference on Linux desktops.
 if(TARGET Qt6::DBus)

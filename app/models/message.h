@@ -21,6 +21,7 @@ struct Message {
     std::optional<QString> senderDeviceId;
 
     bool isRecalled() const { return status == QLatin1String("recalled"); }
+    bool operator==(const Message &) const = default;
 
     // Raises RecordFormatError.
     static Message fromJson(const nlohmann::json &record);

@@ -112,16 +112,16 @@ nlohmann::json ApiClient::_dataOf(const QByteArray &contentType, const QByteArra
     return _extractData(std::move(body));
 }
 
-QNetworkRequest ApiClient::_request(const QString &path, const QVariantMap &query) const
+QNetworkRequest ApiClient::_request(const QString &path, const QueryItems &query) const
 {
     QString base = _baseUrl.toString(QUrl::StripTrailingSlash | QUrl::RemoveQuery | QUrl::RemoveFragment);
     QUrl url(base + path);
     if (!query.isEmpty()) {
         // Each value is encoded whole, so "&", "=" and "+" in it stay data.
         QStringList pairs;
-        for (auto it = query.cbegin(); it != query.cend(); ++it)
-            pairs << QString::fromLatin1(QUrl::toPercentEncoding(it.key()) + '=' +
-                                         QUrl::toPercentEncoding(it.value().toString()));
+        for (const auto &[key, value] : query)
+            pairs << QString::fromLatin1(QUrl::toPercentEncoding(key) + '=' +
+                                         QUrl::toPercentEncoding(value.toString()));
         url.setQuery(pairs.join(u'&'), QUrl::StrictMode);
     }
     QNetworkRequest request(url);
@@ -130,7 +130,7 @@ QNetworkRequest ApiClient::_request(const QString &path, const QVariantMap &quer
     return request;
 }
 
-QCoro::Task<nlohmann::json> ApiClient::get(QString path, QVariantMap query)
+QCoro::Task<nlohmann::json> ApiClient::get(QString path, QueryItems query)
 {
     co_return co_await _json(_http.get(_request(path, query)), false);
 }

@@ -6,10 +6,11 @@
 #include "network/upload_source.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QUrl>
-#include <QVariantMap>
+#include <QVariant>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -39,7 +40,10 @@ public:
     // Called on every HTTP 401, before the failure reaches the caller.
     void setOnUnauthorized(std::function<void()> handler) { _onUnauthorized = std::move(handler); }
 
-    QCoro::Task<nlohmann::json> get(QString path, QVariantMap query = {});
+    // Query parameters, sent in the order they were added.
+    using QueryItems = QList<std::pair<QString, QVariant>>;
+
+    QCoro::Task<nlohmann::json> get(QString path, QueryItems query = {});
     QCoro::Task<nlohmann::json> post(QString path, std::optional<nlohmann::ordered_json> data = std::nullopt);
     QCoro::Task<nlohmann::json> put(QString path, nlohmann::ordered_json data);
     QCoro::Task<nlohmann::json> del(QString path);
@@ -68,7 +72,7 @@ private:
 
     enum class Transfer { Json, JsonWithBody, Download };
 
-    QNetworkRequest _request(const QString &path, const QVariantMap &query = {}) const;
+    QNetworkRequest _request(const QString &path, const QueryItems &query = {}) const;
     QCoro::Task<nlohmann::json> _json(QNetworkReply *reply, bool sendsBody, Progress onSendProgress = {},
                                       QPointer<CancelToken> cancelToken = {});
     QCoro::Task<Response> _transfer(QNetworkReply *reply, Transfer transfer, Progress onSendProgress,

@@ -71,8 +71,8 @@ QCoro::Task<SessionData> AuthService::registerAccount(QString username, QString 
 
 QCoro::Task<SessionData> AuthService::login(QString username, QString password)
 {
-    QVariantMap query;
-    query.insert(QStringLiteral("username"), username);
+    ApiClient::QueryItems query;
+    query.emplaceBack(QStringLiteral("username"), username);
     const nlohmann::json saltText = co_await _api.get(QStringLiteral("/api/auth/salt"), std::move(query));
     const QByteArray salt = accountBytes(requireString(saltText));
     if (salt.size() < crypto::argon2MinSaltSize)

@@ -19,8 +19,8 @@ public:
 QCoro::Task<> requireFriend(ApiClient *api, qint64 senderId, QString senderPub)
 {
     // Built outside the awaits: g++ 12 rejects a braced list of QStringLiteral inside co_await.
-    QVariantMap query;
-    query.insert(QStringLiteral("peerId"), senderId);
+    ApiClient::QueryItems query;
+    query.emplaceBack(QStringLiteral("peerId"), senderId);
     const QString verifyPath = QStringLiteral("/api/lan/verify");
     const QString friendsPath = QStringLiteral("/api/friends");
     const nlohmann::json reply = co_await api->get(verifyPath, query);

@@ -233,8 +233,8 @@ QCoro::Task<> LanService::_verifyAndAdd(qint64 userId, QHostAddress address, qui
     ApiClient *api = _api;
     std::optional<LanPeer> confirmed;
     try {
-        QVariantMap query;
-        query.insert(QStringLiteral("peerId"), userId);
+        ApiClient::QueryItems query;
+        query.emplaceBack(QStringLiteral("peerId"), userId);
         const QString path = QStringLiteral("/api/lan/verify");
         const nlohmann::json reply = co_await api->get(path, query);
         const RecordReader r(reply);

@@ -11,7 +11,7 @@ namespace parlo {
 namespace {
 
 template <typename Record>
-QCoro::Task<QList<Record>> fetchList(ApiClient *api, QString path, QVariantMap query)
+QCoro::Task<QList<Record>> fetchList(ApiClient *api, QString path, ApiClient::QueryItems query)
 {
     co_return readRecords<Record>(co_await api->get(std::move(path), std::move(query)));
 }
@@ -79,20 +79,20 @@ QCoro::Task<Friend> MessagingService::addFriend(QString username) const
 
 QCoro::Task<QList<Conversation>> MessagingService::getConversations(DeviceId myDeviceId) const
 {
-    QVariantMap query;
+    ApiClient::QueryItems query;
     if (myDeviceId)
-        query.insert(QStringLiteral("myDeviceId"), *myDeviceId);
+        query.emplaceBack(QStringLiteral("myDeviceId"), *myDeviceId);
     return fetchList<Conversation>(_api, QStringLiteral("/api/conversations"), std::move(query));
 }
 
 QCoro::Task<QList<Message>> MessagingService::getHistory(qint64 peerId, DeviceId deviceId,
                                                          DeviceId myDeviceId, int limit) const
 {
-    QVariantMap query{{QStringLiteral("peerId"), peerId}, {QStringLiteral("limit"), limit}};
+    ApiClient::QueryItems query{{QStringLiteral("peerId"), peerId}, {QStringLiteral("limit"), limit}};
     if (deviceId)
-        query.insert(QStringLiteral("deviceId"), *deviceId);
+        query.emplaceBack(QStringLiteral("deviceId"), *deviceId);
     if (myDeviceId)
-        query.insert(QStringLiteral("myDeviceId"), *myDeviceId);
+        query.emplaceBack(QStringLiteral("myDeviceId"), *myDeviceId);
     return fetchList<Message>(_api, QStringLiteral("/api/messages"), std::move(query));
 }
 

@@ -265,8 +265,8 @@ QCoro::Task<> AppState::fetchAvatar(qint64 userId)
 
 QCoro::Task<nlohmann::json> AppState::getDevices()
 {
-    QVariantMap query;
-    query.insert(QStringLiteral("selfDeviceId"), _deviceId.value_or(QString()));
+    ApiClient::QueryItems query;
+    query.emplaceBack(QStringLiteral("selfDeviceId"), _deviceId.value_or(QString()));
     nlohmann::json devices = co_await _api.get(QStringLiteral("/api/devices"), std::move(query));
     requireObjectArray(devices);
     co_return devices;

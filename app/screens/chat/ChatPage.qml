@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Parlo
 
-// Stands in for the full-page conversation until it lands.
+// The conversation as a page of its own, under a title bar with a way back.
 Page {
     id: page
 
@@ -14,31 +14,78 @@ Page {
 
     background: Rectangle { color: Theme.scheme.surface }
 
-    header: Row {
-        height: 56
-        AppTextButton {
+    header: Rectangle {
+        implicitHeight: Theme.styles.appBarHeight
+        color: Theme.scheme.surface
+
+        ToolButton {
+            id: back
             objectName: "back"
+            anchors.left: parent.left
+            anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
-            text: "←"
             Accessible.name: "返回"
+            contentItem: AppIcon { name: "arrow_back"; size: Theme.styles.iconSize; color: Theme.scheme.onSurface }
+            background: Rectangle {
+                implicitWidth: 40
+                implicitHeight: 40
+                radius: 20
+                color: back.hovered ? Theme.colors.hover : "transparent"
+            }
             onClicked: page.StackView.view.pop()
         }
-        Text {
+
+        AppAvatar {
+            id: face
+            anchors.left: back.right
+            anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
-            text: page.peerName
-            textFormat: Text.PlainText
-            font: Theme.font(15, Font.DemiBold)
-            color: Theme.scheme.onSurface
+            name: page.peerName
+            size: 32
+        }
+
+        Column {
+            anchors.left: face.right
+            anchors.leftMargin: 10
+            anchors.right: parent.right
+            anchors.rightMargin: 16
+            anchors.verticalCenter: parent.verticalCenter
+
+            Text {
+                objectName: "pageTitle"
+                width: parent.width
+                text: page.peerName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: Theme.styles.appBarTitle
+                color: Theme.scheme.onSurface
+            }
+            Text {
+                objectName: "pageStatus"
+                visible: !page.isOwnDevice
+                text: chat.chatState.peerOnline ? "在线" : "离线"
+                textFormat: Text.PlainText
+                font: Theme.font(12)
+                color: Theme.colors.textSecondary
+            }
+        }
+
+        AppDivider {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
         }
     }
 
     ChatView {
+        id: chat
         anchors.fill: parent
+        showHeader: false
         peerId: page.peerId
         peerName: page.peerName
         peerPublicKey: page.peerPublicKey
         isOwnDevice: page.isOwnDevice
         deviceId: page.deviceId
-        showHeader: false
     }
 }

@@ -1,22 +1,105 @@
 import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
 import Parlo
 
-// Stands in for the conversation pane until it lands.
-Rectangle {
+// The conversation pane: the header, then the messages or the loading, empty or
+// error state. Made for one conversation; destroying it closes it.
+Item {
+    id: chatView
+
     property double peerId
     property string peerName
     property string peerPublicKey
     property bool isOwnDevice
+    // Empty: a chat with a friend.
     property string deviceId
     property bool showHeader: true
+    readonly property alias chatState: viewState
 
-    color: Theme.scheme.surface
+    // A long press or secondary click on a message's bubble; x and y are in this view.
+    signal messageMenuRequested(double messageId, real x, real y)
 
-    Text {
-        anchors.centerIn: parent
-        text: parent.peerName
-        textFormat: Text.PlainText
-        font: Theme.font(15, Font.DemiBold)
-        color: Theme.scheme.onSurface
+    ChatViewState {
+        id: viewState
+        view: chatView
+        appState: AppStateProvider.state
+        peerId: chatView.peerId
+        peerPublicKey: chatView.peerPublicKey
+        isOwnDevice: chatView.isOwnDevice
+        deviceId: chatView.deviceId
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: Theme.scheme.surface
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ChatHeader {
+            objectName: "chatHeader"
+            Layout.fillWidth: true
+            visible: chatView.showHeader
+            peerName: chatView.peerName
+            isOwnDevice: chatView.isOwnDevice
+            online: viewState.peerOnline
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Spinner {
+                objectName: "loadingSpinner"
+                anchors.centerIn: parent
+                visible: viewState.body === ChatViewState.Loading
+            }
+
+            ListView {
+                id: list
+                objectName: "messageList"
+                anchors.fill: parent
+                clip: true
+                visible: viewState.body === ChatViewState.List
+                // Row 0 is the newest, at the bottom: the list opens there and stays there.
+                verticalLayoutDirection: ListView.BottomToTop
+                model: viewState.messages
+                spacing: 12
+                topMargin: 16
+                bottomMargin: 16
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                delegate: MessageBubble {
+                    width: ListView.view.width - 40
+                    x: 20
+                    peerName: chatView.peerName
+                    isOwnDevice: chatView.isOwnDevice
+                    rows: viewState.messages
+                    onMenuRequested: (position) => {
+                        const at = mapToItem(chatView, position)
+                        chatView.messageMenuRequested(messageId, at.x, at.y)
+                    }
+                }
+            }
+
+            ChatEmptyState {
+                objectName: "emptyState"
+                anchors.centerIn: parent
+                visible: viewState.body === ChatViewState.Empty
+                peerName: chatView.peerName
+            }
+
+            ChatLoadError {
+                objectName: "loadError"
+                anchors.centerIn: parent
+                visible: viewState.body === ChatViewState.LoadError
+                message: viewState.history.loadError
+                onRetry: viewState.retry()
+            }
+        }
     }
 }

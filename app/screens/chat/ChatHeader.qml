@@ -1,0 +1,56 @@
+import QtQuick
+import Parlo
+
+// The peer's face, name and presence above the messages.
+Rectangle {
+    id: header
+
+    property string peerName
+    property bool isOwnDevice
+    property bool online
+
+    implicitHeight: 64
+    color: Theme.scheme.surface
+
+    AppAvatar {
+        id: face
+        anchors.left: parent.left
+        anchors.leftMargin: 20
+        anchors.verticalCenter: parent.verticalCenter
+        name: header.peerName
+        size: 40
+        online: header.isOwnDevice ? undefined : header.online
+    }
+
+    Column {
+        anchors.left: face.right
+        anchors.leftMargin: 12
+        anchors.right: parent.right
+        anchors.rightMargin: 20
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
+
+        Text {
+            objectName: "peerName"
+            width: parent.width
+            text: header.peerName
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: Theme.font(16, Font.DemiBold)
+            color: Theme.scheme.onSurface
+        }
+        Text {
+            objectName: "peerStatus"
+            text: header.isOwnDevice ? "同账号设备" : header.online ? "在线" : "离线"
+            textFormat: Text.PlainText
+            font: Theme.font(12)
+            color: Theme.colors.textSecondary
+        }
+    }
+
+    AppDivider {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+    }
+}

@@ -1,0 +1,182 @@
+import QtQuick
+import Parlo
+
+// One row of the message list: a message, or an upload in progress, at the right
+// edge for the user's own and at the left, beside the peer's face, for the peer's.
+Item {
+    id: row
+
+    required property string key
+    required property double messageId
+    required property bool pending
+    required property bool mine
+    required property string type
+    required property bool recalled
+    required property string text
+    required property var createdAt
+    required property string fileName
+    required property var fileSize
+    required property var progress
+
+    property string peerName
+    property bool isOwnDevice
+    property MessageListModel rows
+
+    // A long press or a secondary click on the bubble; `position` is in the row.
+    signal menuRequested(point position)
+
+    readonly property bool bare: type === "image" && !recalled && !pending
+    readonly property real maxBubbleWidth: Math.min(520, width * 0.7)
+    readonly property color textColor: mine ? Theme.colors.onAccent : Theme.colors.textPrimary
+
+    implicitHeight: bubble.height
+    Accessible.role: Accessible.ListItem
+    Accessible.name: pending ? fileName : type === "text" || recalled ? text : fileName
+
+    // Plays when the row is first drawn, never again for the same message.
+    property real entry: 1
+    opacity: entry
+    transform: Translate { y: (1 - row.entry) * 6 }
+    NumberAnimation on entry {
+        id: enter
+        running: false
+        from: 0
+        to: 1
+        duration: 200
+        easing.type: Easing.OutCubic
+    }
+    Component.onCompleted: if (rows && rows.claimEntry(key)) enter.start()
+
+    Row {
+        id: bubble
+        anchors.right: row.mine ? parent.right : undefined
+        anchors.left: row.mine ? undefined : parent.left
+        spacing: 8
+        layoutDirection: row.mine ? Qt.RightToLeft : Qt.LeftToRight
+
+        Loader {
+            active: !row.mine
+            visible: active
+            sourceComponent: row.isOwnDevice ? badge : avatar
+        }
+
+        Column {
+            spacing: 4
+
+            Item {
+                id: content
+                anchors.right: row.mine ? parent.right : undefined
+                width: body.width
+                height: body.height
+
+                BubbleFrame {
+                    anchors.fill: parent
+                    visible: !row.bare
+                    mine: row.mine
+                    fillColor: row.mine ? Theme.colors.accent : Theme.colors.peerBubble
+                    borderColor: Theme.colors.border
+                    borderWidth: row.mine ? 0 : 1
+                }
+
+                Loader {
+                    id: body
+                    sourceComponent: row.pending ? pendingContent
+                                     : row.recalled || row.type === "text" ? textContent
+                                     : row.type === "image" ? imageTile : fileCard
+                }
+            }
+
+            Text {
+                objectName: "timeStamp"
+                anchors.right: row.mine ? parent.right : undefined
+                visible: !row.pending
+                text: row.pending ? "" : Format.time(row.createdAt)
+                textFormat: Text.PlainText
+                font: Theme.font(11)
+                color: Theme.colors.textSecondary
+            }
+        }
+    }
+
+    // Over the bubble only, not the empty width beside it; text selection still works below.
+    Item {
+        x: bubble.x
+        width: bubble.width
+        height: bubble.height
+        TapHandler {
+            acceptedButtons: Qt.RightButton
+            onTapped: (point) => row.menuRequested(point.position)
+        }
+        TapHandler {
+            onLongPressed: row.menuRequested(point.position)
+        }
+    }
+
+    Component {
+        id: avatar
+        AppAvatar { name: row.peerName; size: 34 }
+    }
+    Component {
+        id: badge
+        DeviceBadge { size: 34 }
+    }
+    Component {
+        id: textContent
+        TextEdit {
+            objectName: "messageText"
+            width: Math.min(implicitWidth, row.maxBubbleWidth)
+            padding: 12
+            leftPadding: 14
+            rightPadding: 14
+            text: row.text
+            textFormat: TextEdit.PlainText
+            wrapMode: TextEdit.Wrap
+            readOnly: true
+            selectByMouse: true
+            persistentSelection: false
+            font: {
+                const f = Theme.font(15)
+                f.italic = row.recalled
+                return f
+            }
+            color: row.recalled ? Theme.colors.textSecondary : row.textColor
+            selectionColor: row.mine ? Qt.rgba(1, 1, 1, 0.35) : Theme.colors.selected
+            selectedTextColor: row.textColor
+        }
+    }
+    Component {
+        id: imageTile
+        Rectangle {
+            width: 180
+            height: 135
+            radius: 12
+            color: Theme.colors.fill
+            Text {
+                anchors.centerIn: parent
+                text: "图片"
+                textFormat: Text.PlainText
+                font: Theme.font(13)
+                color: Theme.colors.textSecondary
+            }
+        }
+    }
+    Component {
+        id: fileCard
+        FileCaption {
+            name: row.fileName
+            detail: row.fileSize === undefined ? "" : Format.bytes(row.fileSize)
+            color: row.textColor
+            maxWidth: row.maxBubbleWidth
+        }
+    }
+    Component {
+        id: pendingContent
+        FileCaption {
+            name: row.fileName
+            detail: "正在发送 " + Math.round(Math.max(0, Math.min(1, row.progress)) * 100) + "% · "
+                    + Format.bytes(row.fileSize)
+            color: Theme.colors.onAccent
+            maxWidth: Math.min(280, row.maxBubbleWidth)
+        }
+    }
+}

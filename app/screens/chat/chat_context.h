@@ -1,0 +1,31 @@
+#pragma once
+
+#include "screens/chat/message_list_model.h"
+
+#include <QPointer>
+#include <QString>
+#include <optional>
+
+namespace parlo {
+
+class AppState;
+
+// The conversation a chat view shows, fixed for the view's life.
+struct ChatPeer {
+    qint64 id = 0; // in a chat between own devices, the user's own id
+    QString name;
+    QString publicKey; // Base64
+    bool isOwnDevice = false;
+    std::optional<QString> deviceId; // the other device, in a chat between own devices
+};
+
+// What the parts of one open chat view share. Nothing of it outlives the view.
+struct ChatContext {
+    QPointer<AppState> app;
+    ChatPeer peer;
+    MessageListModel messages;
+    // Cleared when the view closes: work that ends later changes nothing.
+    bool open = false;
+};
+
+} // namespace parlo

@@ -1,0 +1,184 @@
+#include "screens/chat/chat_history.h"
+
+#include "state/app_state.h"
+#include "utils/errors.h"
+
+#include <algorithm>
+
+namespace parlo {
+
+ChatHistory::ChatHistory(ChatContext &context, QObject *parent) : QObject(parent), _ctx(context)
+{
+    _syncTimer.setInterval(probeInterval);
+    connect(&_syncTimer, &QTimer::timeout, this, [this] { syncIfNewer(); });
+    _reloadTimer.setSingleShot(true);
+    _reloadTimer.setInterval(reloadDelay);
+    connect(&_reloadTimer, &QTimer::timeout, this, [this] {
+        if (_ctx.open)
+            load();
+    });
+}
+
+void ChatHistory::open()
+{
+    if (_ctx.app)
+        _events = connect(_ctx.app, &AppState::chatEvents, this, &ChatHistory::_onChatEvent);
+    _syncTimer.start();
+}
+
+void ChatHistory::close()
+{
+    disconnect(_events);
+    _syncTimer.stop();
+    _reloadTimer.stop();
+}
+
+const MessagingService *ChatHistory::_messaging() const
+{
+    return _ctx.app ? _ctx.app->messaging() : nullptr;
+}
+
+void ChatHistory::_onChatEvent(qint64 peerId)
+{
+    if (peerId == _ctx.peer.id || peerId == -1)
+        _scheduleReload();
+}
+
+void ChatHistory::_scheduleReload()
+{
+    _reloadTimer.start();
+}
+
+QCoro::Task<> ChatHistory::load()
+{
+    if (_loading) {
+        _reloadPending = true;
+        co_return;
+    }
+    _setLoading(true);
+    const MessagingService *messaging = _messaging();
+    if (!messaging) {
+        _setLoading(false);
+        co_return;
+    }
+    const QPointer<ChatHistory> self(this);
+    const ChatPeer peer = _ctx.peer;
+    const std::optional<QString> myDeviceId = _ctx.app->deviceId();
+    std::optional<QList<Message>> page;
+    QString error;
+    try {
+        page = co_await messaging->getHistory(peer.id, peer.deviceId, myDeviceId, pageSize);
+    } catch (const std::exception &e) {
+        error = friendlyError(e);
+    }
+    if (!self)
+        co_return;
+    if (!_ctx.open) {
+        _loading = false; // closed: nothing is drawn any more
+        co_return;
+    }
+    if (page) {
+        _applyPage(std::move(*page));
+        _decryptAll();
+    } else {
+        // What is held stays, and merges with the next successful load.
+        _setInitialLoading(false);
+        _setLoadError(error);
+    }
+    _setLoading(false);
+    if (_reloadPending) {
+        _reloadPending = false;
+        load();
+    }
+}
+
+void ChatHistory::_applyPage(QList<Message> page)
+{
+    std::reverse(page.begin(), page.end()); // the server sends the newest first
+    _ctx.messages.merge(page);
+    _setInitialLoading(false);
+    _setLoadError({});
+}
+
+QCoro::Task<> ChatHistory::_decryptAll()
+{
+    QList<Message> pending;
+    for (const Message &m : _ctx.messages.messages())
+        if (m.type == QLatin1String("text") && !m.isRecalled() && !_ctx.messages.isDecrypted(m.id))
+            pending << m;
+    const QPointer<ChatHistory> self(this);
+    const QString peerKey = _ctx.peer.publicKey;
+    QList<std::pair<qint64, QString>> batch;
+    for (const Message &message : std::as_const(pending)) {
+        if (_gone(self))
+            co_return;
+        const MessagingService *messaging = _messaging();
+        if (!messaging)
+            co_return;
+        QString text;
+        try {
+            text = co_await messaging->decryptText(message, peerKey);
+        } catch (const std::exception &) {
+            text = QStringLiteral("[解密失败]"); // kept: not tried again while the view lives
+        }
+        batch.emplaceBack(message.id, text);
+        if (batch.size() == decryptBatch) {
+            if (_gone(self))
+                co_return;
+            _ctx.messages.addDecrypted(batch);
+            batch.clear();
+        }
+    }
+    if (!batch.isEmpty() && !_gone(self))
+        _ctx.messages.addDecrypted(batch);
+}
+
+QCoro::Task<> ChatHistory::syncIfNewer()
+{
+    const MessagingService *messaging = _messaging();
+    if (!_ctx.open || _initialLoading || !messaging)
+        co_return;
+    const QPointer<ChatHistory> self(this);
+    const ChatPeer peer = _ctx.peer;
+    const std::optional<QString> myDeviceId = _ctx.app->deviceId();
+    try {
+        const QList<Message> newest = co_await messaging->getHistory(peer.id, peer.deviceId, myDeviceId, 1);
+        if (_gone(self))
+            co_return;
+        const QList<Message> &held = _ctx.messages.messages();
+        const std::optional<qint64> serverNewest =
+            newest.isEmpty() ? std::nullopt : std::optional(newest.first().id);
+        const std::optional<qint64> heldNewest =
+            held.isEmpty() ? std::nullopt : std::optional(held.last().id);
+        if (serverNewest != heldNewest)
+            co_await load();
+    } catch (const std::exception &) {
+        // A probe that fails says nothing; the next one tries again.
+    }
+}
+
+void ChatHistory::_setLoading(bool loading)
+{
+    if (_loading == loading)
+        return;
+    _loading = loading;
+    emit loadingChanged();
+}
+
+void ChatHistory::_setInitialLoading(bool initialLoading)
+{
+    if (_initialLoading == initialLoading)
+        return;
+    _initialLoading = initialLoading;
+    emit initialLoadingChanged();
+}
+
+void ChatHistory::_setLoadError(const QString &error)
+{
+    if (_loadError == error)
+        return;
+    _loadError = error;
+    emit loadErrorChanged();
+}
+
+} // namespace parlo

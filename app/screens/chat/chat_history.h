@@ -1,0 +1,75 @@
+#pragma once
+
+#include "screens/chat/chat_context.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QtQml/qqmlregistration.h>
+#include <chrono>
+
+namespace parlo {
+
+class MessagingService;
+
+// The history of an open chat: loads it, merges each page into the rows,
+// decrypts the texts, reloads on chat events and probes for newer messages.
+class ChatHistory : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    // Until the first load has ended, whether it succeeded or failed.
+    Q_PROPERTY(bool initialLoading READ initialLoading NOTIFY initialLoadingChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // The last failed load's message; empty once a load succeeds.
+    Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
+
+public:
+    static constexpr int pageSize = 100;
+    static constexpr int decryptBatch = 8;
+    static constexpr std::chrono::milliseconds reloadDelay{250};
+    static constexpr std::chrono::seconds probeInterval{8};
+
+    explicit ChatHistory(ChatContext &context, QObject *parent = nullptr);
+
+    bool initialLoading() const { return _initialLoading; }
+    bool loading() const { return _loading; }
+    QString loadError() const { return _loadError; }
+
+    // Starts listening to chat events and probing for newer messages.
+    void open();
+    void close();
+
+    // One load at a time: asked for during a load, exactly one more follows it.
+    QCoro::Task<> load();
+    // Loads when the server's newest message is not the newest one held.
+    QCoro::Task<> syncIfNewer();
+
+signals:
+    void initialLoadingChanged();
+    void loadingChanged();
+    void loadErrorChanged();
+
+private:
+    void _onChatEvent(qint64 peerId);
+    // Coalesces a burst of events into one load after the last of them.
+    void _scheduleReload();
+    QCoro::Task<> _decryptAll();
+    void _applyPage(QList<Message> page);
+    void _setLoading(bool loading);
+    void _setInitialLoading(bool initialLoading);
+    void _setLoadError(const QString &error);
+    const MessagingService *_messaging() const;
+    static bool _gone(const QPointer<ChatHistory> &self) { return !self || !self->_ctx.open; }
+
+    ChatContext &_ctx;
+    QTimer _syncTimer;
+    QTimer _reloadTimer;
+    QMetaObject::Connection _events;
+    bool _initialLoading = true;
+    bool _loading = false;
+    bool _reloadPending = false;
+    QString _loadError;
+};
+
+} // namespace parlo

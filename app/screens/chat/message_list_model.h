@@ -1,0 +1,96 @@
+#pragma once
+
+#include "models/message.h"
+#include "screens/chat/message_ownership.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QtQml/qqmlregistration.h>
+
+namespace parlo {
+
+// One upload in progress, shown below the newest message until it ends.
+struct PendingUpload {
+    qint64 id = 0; // negative: -1, -2, … in the order started
+    QString name;
+    qint64 size = 0;
+    bool isImage = false;
+    double progress = 0; // 0 to 1
+};
+
+// The rows of a chat: the messages in ascending id order, then the uploads in
+// progress, counted from the bottom (row 0 is the lowest, newest row). Every
+// change is announced as inserted, removed or changed rows, so a row keeps its
+// identity, its place on screen and what its delegate has drawn.
+class MessageListModel : public QAbstractListModel {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("The rows of a chat view: ChatViewState.messages")
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    enum Role {
+        KeyRole = Qt::UserRole + 1, // the message id, or "pending_" and the upload's id
+        MessageIdRole,
+        PendingRole,
+        MineRole,
+        TypeRole, // "text", "image" or "file"; an upload is "image" or "file"
+        RecalledRole,
+        TextRole, // what a text bubble shows
+        BurnAfterRole,
+        CreatedAtRole,
+        FileNameRole,
+        FileSizeRole, // undefined when not known
+        ProgressRole,
+    };
+
+    explicit MessageListModel(QObject *parent = nullptr);
+
+    void setOwnership(MessageOwnership ownership) { _ownership = std::move(ownership); }
+    const MessageOwnership &ownership() const { return _ownership; }
+
+    // Ascending by id.
+    const QList<Message> &messages() const { return _messages; }
+    bool isDecrypted(qint64 messageId) const { return _decrypted.contains(messageId); }
+    QString decryptedText(qint64 messageId) const { return _decrypted.value(messageId); }
+    int count() const { return int(_messages.size() + _pending.size()); }
+
+    // Held messages that the page holds are replaced by its copies and the rest of
+    // the page is added; a message the page lacks stays.
+    void merge(const QList<Message> &page);
+    void addDecrypted(const QList<std::pair<qint64, QString>> &texts);
+    void addPending(const PendingUpload &upload);
+    void removePending(qint64 pendingId);
+
+    // True only the first time a row is drawn, so that its entry plays once
+    // however often the list creates its delegate again.
+    Q_INVOKABLE bool claimEntry(const QString &key);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+signals:
+    void countChanged();
+
+private:
+    int _rowOfItem(qsizetype item) const { return int(count() - 1 - item); }
+    qsizetype _itemOfRow(int row) const { return count() - 1 - row; }
+    // Where the message with this id is or would go.
+    qsizetype _lowerBound(qint64 messageId) const;
+    qsizetype _indexOf(qint64 messageId) const;
+    void _insertMessages(qsizetype at, const QList<Message> &run);
+    QVariant _messageData(const Message &message, int role) const;
+    QVariant _pendingData(const PendingUpload &upload, int role) const;
+    QString _text(const Message &message) const;
+
+    MessageOwnership _ownership;
+    QList<Message> _messages;
+    QHash<qint64, QString> _decrypted;
+    QList<PendingUpload> _pending;
+    QSet<QString> _entered;
+};
+
+} // namespace parlo

@@ -1,0 +1,12 @@
+#include "screens/chat/message_ownership.h"
+
+namespace parlo {
+
+bool MessageOwnership::isMine(const Message &message) const
+{
+    if (otherDeviceId)
+        return message.senderDeviceId && myDeviceId && *message.senderDeviceId == *myDeviceId;
+    return userId && message.senderId == *userId;
+}
+
+} // namespace parlo

@@ -1,0 +1,175 @@
+#include "app_state_provider.h"
+#include "coro_test.h"
+#include "screens/chat/chat_view_state.h"
+#include "server_process.h"
+#include "signed_in_client.h"
+#include "test_paths.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace parlo;
+using namespace parlo::test;
+
+namespace {
+
+const QString chatView = QStringLiteral(
+    "ChatView { objectName: \"chat\"; anchors.fill: parent; peerId: %1; peerName: \"Bob 鲍勃\"; "
+    "peerPublicKey: \"%2\" }");
+// The page on a stack, above a first page that stays when it is gone.
+const QString chatPage = QStringLiteral(
+    "StackView { objectName: \"stack\"; anchors.fill: parent; initialItem: Item {}\n"
+    "  Component.onCompleted: push(page)\n"
+    "  Component { id: page; ChatPage { peerId: %1; peerName: \"Bob 鲍勃\"; peerPublicKey: \"%2\" } } }");
+
+// A chat view in a window of its own, over an AppState signed in as `user`.
+class ChatWindow {
+public:
+    // `body` is the window's content; %1 and %2 stand for the peer's id and public key.
+    ChatWindow(const QUrl &server, const QString &user, const SignedInClient &peer, const QString &body)
+    {
+        AppStateProvider::setFactory([server, folder = _prefs.path()] {
+            return std::make_unique<AppState>(
+                StorageLocation{folder, false},
+                AppStateOptions{.serverBaseUrl = server, .lan = std::nullopt, .realtime = false});
+        });
+        engine.addImportPath(binDir() + QStringLiteral("/data"));
+        // Signed in before the view opens: the module is loaded first to reach its AppState.
+        QQmlComponent module(&engine);
+        module.setData("import QtQml\nimport Parlo\nQtObject {}", QUrl());
+        std::unique_ptr<QObject>(module.create());
+        AppState *app = state();
+        await(app->loadSettings());
+        app->onAuthenticated(await(app->authService().login(user, testPassword), std::chrono::seconds(60)));
+
+        QQmlComponent component(&engine);
+        component.setData(
+            (QStringLiteral("import QtQuick\nimport QtQuick.Controls.Basic\nimport Parlo\n"
+                            "Window { width: 420; height: 560\n") +
+             body.arg(peer.id()).arg(peer.publicKey()) + u'}')
+                .toUtf8(),
+            QUrl::fromLocalFile(QStringLiteral("chat.qml")));
+        window.reset(qobject_cast<QQuickWindow *>(component.create()));
+        if (!window)
+            qWarning() << component.errorString();
+        else
+            window->show();
+    }
+
+    AppState *state()
+    {
+        return engine.singletonInstance<AppStateProvider *>(qmlTypeId("Parlo", 1, 0, "AppStateProvider"))
+            ->state();
+    }
+    QQuickItem *find(const char *name) const
+    {
+        return window->findChild<QQuickItem *>(QString::fromLatin1(name));
+    }
+    QQuickItem *list() const { return find("messageList"); }
+    int rows() const { return list() ? list()->property("count").toInt() : -1; }
+    // The delegate of a row, when the list has made one.
+    QQuickItem *row(int index) const
+    {
+        QQuickItem *item = nullptr;
+        QMetaObject::invokeMethod(list(), "itemAtIndex", Q_RETURN_ARG(QQuickItem *, item), Q_ARG(int, index));
+        return item;
+    }
+    // The row is drawn inside the list's visible area.
+    bool inView(int index) const
+    {
+        QQuickItem *item = row(index);
+        if (!item || !item->isVisible())
+            return false;
+        const QRectF box = item->mapRectToItem(list(), QRectF(0, 0, item->width(), item->height()));
+        return box.top() >= 0 && box.bottom() <= list()->height();
+    }
+    QString key(int index) const
+    {
+        QQuickItem *item = row(index);
+        return item ? item->property("key").toString() : QString();
+    }
+
+    QTemporaryDir _prefs;
+    QQmlEngine engine;
+    std::unique_ptr<QQuickWindow> window;
+};
+
+} // namespace
+
+class ChatViewTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _serverData;
+    std::unique_ptr<ServerProcess> _server;
+    std::unique_ptr<SignedInClient> _alice, _bob, _carol;
+
+    Message _send(SignedInClient &from, const SignedInClient &to, const QString &text)
+    {
+        return await(from.messaging().sendText(to.id(), text, to.publicKey(), std::nullopt, std::nullopt));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        _server = std::make_unique<ServerProcess>(QStringList{"I1", "I2", "I3"}, _serverData.path());
+        QVERIFY2(_server->start(), qPrintable(_server->error()));
+        for (auto [client, name, invite] : {std::tuple{&_alice, "alice", "I1"}, {&_bob, "bob", "I2"},
+                                            {&_carol, "carol", "I3"}}) {
+            *client = std::make_unique<SignedInClient>(_server->baseUrl());
+            (*client)->registerAccount(QString::fromLatin1(name), QString::fromLatin1(invite));
+        }
+        await(_alice->messaging().addFriend("bob"));
+        await(_alice->messaging().addFriend("carol"));
+    }
+
+    void emptyConversationSaysHowToBegin()
+    {
+        ChatWindow chat(_server->baseUrl(), "alice", *_carol, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.find("emptyState") && chat.find("emptyState")->isVisible());
+        QCOMPARE(chat.find("emptyHint")->property("text").toString(),
+                 QStringLiteral("端到端加密 · 可直接拖拽文件发送"));
+        QVERIFY(!chat.list()->isVisible());
+        QCOMPARE(chat.find("peerStatus")->property("text").toString(), QStringLiteral("离线"));
+    }
+
+    void listOpensAtTheNewestAndFollowsNewMessages()
+    {
+        Message newest;
+        for (int i = 0; i < 40; ++i)
+            newest = _send(i % 3 ? *_bob : *_alice, i % 3 ? *_alice : *_bob,
+                           QStringLiteral("message %1 with a few words in it").arg(i));
+        ChatWindow chat(_server->baseUrl(), "alice", *_bob, chatView);
+        QVERIFY(chat.window);
+        QTRY_COMPARE(chat.rows(), 40);
+        QTRY_VERIFY(chat.inView(0));
+        QCOMPARE(chat.key(0), QString::number(newest.id));
+        QVERIFY(!chat.inView(39));
+
+        const Message arrived = _send(*_bob, *_alice, QStringLiteral("just now"));
+        emit chat.state()->chatEvents(_bob->id());
+        QTRY_COMPARE(chat.rows(), 41);
+        QTRY_COMPARE(chat.key(0), QString::number(arrived.id));
+        QTRY_VERIFY(chat.inView(0));
+    }
+
+    void pageTitleAndWayBack()
+    {
+        ChatWindow chat(_server->baseUrl(), "alice", *_bob, chatPage);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.find("pageTitle"));
+        QCOMPARE(chat.find("pageTitle")->property("text").toString(), QStringLiteral("Bob 鲍勃"));
+        QCOMPARE(chat.find("pageStatus")->property("text").toString(), QStringLiteral("离线"));
+        QVERIFY(!chat.find("chatHeader")->isVisible());
+        QCOMPARE(chat.find("stack")->property("depth").toInt(), 2);
+
+        QMetaObject::invokeMethod(chat.find("back"), "clicked");
+        QTRY_COMPARE(chat.find("stack")->property("depth").toInt(), 1);
+    }
+};
+
+QTEST_MAIN(ChatViewTest)
+#include "tst_chat_view.moc"
