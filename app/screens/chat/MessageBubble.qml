@@ -100,15 +100,16 @@ Item {
 
     // Over the bubble only, not the empty width beside it; text selection still works below.
     Item {
+        id: pressArea
         x: bubble.x
         width: bubble.width
         height: bubble.height
         TapHandler {
             acceptedButtons: Qt.RightButton
-            onTapped: (point) => row.menuRequested(point.position)
+            onTapped: (point) => row.menuRequested(pressArea.mapToItem(row, point.position))
         }
         TapHandler {
-            onLongPressed: row.menuRequested(point.position)
+            onLongPressed: row.menuRequested(pressArea.mapToItem(row, point.position))
         }
     }
 

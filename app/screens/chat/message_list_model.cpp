@@ -173,6 +173,8 @@ QVariant MessageListModel::_pendingData(const PendingUpload &upload, int role) c
     case RecalledRole:
     case BurnAfterRole:
         return false;
+    case TextRole:
+        return QString();
     case FileNameRole:
         return upload.name;
     case FileSizeRole:

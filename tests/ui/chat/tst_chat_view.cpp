@@ -9,6 +9,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace parlo;
@@ -46,12 +47,11 @@ public:
         app->onAuthenticated(await(app->authService().login(user, testPassword), std::chrono::seconds(60)));
 
         QQmlComponent component(&engine);
-        component.setData(
-            (QStringLiteral("import QtQuick\nimport QtQuick.Controls.Basic\nimport Parlo\n"
-                            "Window { width: 420; height: 560\n") +
-             body.arg(peer.id()).arg(peer.publicKey()) + u'}')
-                .toUtf8(),
-            QUrl::fromLocalFile(QStringLiteral("chat.qml")));
+        component.setData((QStringLiteral("import QtQuick\nimport QtQuick.Controls.Basic\nimport Parlo\n"
+                                          "Window { width: 420; height: 560\n") +
+                           body.arg(peer.id()).arg(peer.publicKey()) + u'}')
+                              .toUtf8(),
+                          QUrl::fromLocalFile(QStringLiteral("chat.qml")));
         window.reset(qobject_cast<QQuickWindow *>(component.create()));
         if (!window)
             qWarning() << component.errorString();
@@ -116,8 +116,8 @@ private slots:
     {
         _server = std::make_unique<ServerProcess>(QStringList{"I1", "I2", "I3"}, _serverData.path());
         QVERIFY2(_server->start(), qPrintable(_server->error()));
-        for (auto [client, name, invite] : {std::tuple{&_alice, "alice", "I1"}, {&_bob, "bob", "I2"},
-                                            {&_carol, "carol", "I3"}}) {
+        for (auto [client, name, invite] :
+             {std::tuple{&_alice, "alice", "I1"}, {&_bob, "bob", "I2"}, {&_carol, "carol", "I3"}}) {
             *client = std::make_unique<SignedInClient>(_server->baseUrl());
             (*client)->registerAccount(QString::fromLatin1(name), QString::fromLatin1(invite));
         }
@@ -154,6 +154,19 @@ private slots:
         QTRY_COMPARE(chat.rows(), 41);
         QTRY_COMPARE(chat.key(0), QString::number(arrived.id));
         QTRY_VERIFY(chat.inView(0));
+
+        // A secondary click asks for the message menu on the bubble, not beside it.
+        QSignalSpy menu(chat.find("chat"), SIGNAL(messageMenuRequested(double, double, double)));
+        QQuickItem *newestRow = chat.row(0);
+        const auto click = [&](qreal x) {
+            const QPointF at = newestRow->mapToScene(QPointF(x, 12));
+            QTest::mouseClick(chat.window.get(), Qt::RightButton, {}, at.toPoint());
+        };
+        click(newestRow->width() - 8);
+        QCOMPARE(menu.count(), 0);
+        click(60);
+        QCOMPARE(menu.count(), 1);
+        QCOMPARE(menu.first().first().toLongLong(), arrived.id);
     }
 
     void pageTitleAndWayBack()
