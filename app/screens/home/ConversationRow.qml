@@ -37,6 +37,7 @@ HoverBox {
                 size: 32
             }
             RoundedImage {
+                objectName: "avatarPicture"
                 visible: !row.ownDevice && row.hasAvatar
                 width: 32
                 height: 32

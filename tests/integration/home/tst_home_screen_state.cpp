@@ -7,6 +7,8 @@
 #include "signed_in_client.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -22,6 +24,17 @@ int rowNamed(const ConversationListModel &model, const QString &name)
             return row;
     }
     return -1;
+}
+
+QByteArray picture(Qt::GlobalColor color)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 QStringList selectedRows(const ConversationListModel &model)
@@ -103,6 +116,9 @@ private slots:
         for (const char *name : {"bob", "carol", "dave", "erin", "gina"})
             await(_alice->messaging().addFriend(QString::fromLatin1(name)));
         await(_bob->state.updateProfile(QStringLiteral("Bobby")));
+        await(_bob->state.uploadAvatar(picture(Qt::red), QStringLiteral("bob.png")));
+        // The own account's picture is never drawn for an own-device row.
+        await(_alice->state.uploadAvatar(picture(Qt::blue), QStringLiteral("me.png")));
         await(sendText(_bob.get(), _alice.get(), QStringLiteral("hello")));
         await(sendFile(_carol.get(), _alice.get(), QStringLiteral("image")));
         await(sendFile(_alice.get(), _dave.get(), QStringLiteral("file")));
@@ -148,15 +164,14 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("preview");
         QTest::addColumn<bool>("ownDevice");
-        QTest::newRow("friend with a nickname") << "Bobby"
-                                                << "文本消息" << false;
-        QTest::newRow("picture") << "carol"
-                                 << "[图片]" << false;
-        QTest::newRow("file") << "dave"
-                              << "[文件]" << false;
+        QTest::addColumn<bool>("avatar");
+        // clang-format off
+        QTest::newRow("friend with a nickname and a picture") << "Bobby" << "文本消息" << false << true;
+        QTest::newRow("picture") << "carol" << "[图片]" << false << false;
+        QTest::newRow("file") << "dave" << "[文件]" << false << false;
         // The laptop never connected, so the server knows no name for it.
-        QTest::newRow("own device") << "设备"
-                                    << "文本消息" << true;
+        QTest::newRow("own device") << "设备" << "文本消息" << true << false;
+        // clang-format on
     }
 
     void rows()
@@ -164,13 +179,16 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, preview);
         QFETCH(bool, ownDevice);
+        QFETCH(bool, avatar);
         const int row = rowNamed(_rows(), name);
         QVERIFY2(row >= 0, qPrintable(name));
         const QModelIndex index = _rows().index(row);
         QCOMPARE(index.data(ConversationListModel::PreviewRole).toString(), preview);
         QCOMPARE(index.data(ConversationListModel::OwnDeviceRole).toBool(), ownDevice);
         QVERIFY(index.data(ConversationListModel::LastMessageTimeRole).toDateTime().isValid());
-        QVERIFY(!index.data(ConversationListModel::HasAvatarRole).toBool());
+        QCOMPARE(index.data(ConversationListModel::HasAvatarRole).toBool(), avatar);
+        QCOMPARE(index.data(ConversationListModel::AvatarRole).value<QImage>().size(),
+                 avatar ? QSize(8, 8) : QSize(0, 0));
     }
 
     void refreshUpdatesRowsInPlace()

@@ -10,6 +10,8 @@
 #include "test_paths.h"
 #include "ui/toast_queue.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -111,12 +113,20 @@ private slots:
         _ben = _account(QStringLiteral("ben"));
         _cleo = _account(QStringLiteral("cleo"));
         _account(QStringLiteral("dora"));
+        QImage face(16, 16, QImage::Format_RGB32);
+        face.fill(Qt::darkCyan);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        face.save(&buffer, "PNG");
+        await(_ben->state.uploadAvatar(png, QStringLiteral("ben.png")));
         await(_ann->messaging().addFriend(QStringLiteral("ben")));
         await(_ann->messaging().addFriend(QStringLiteral("cleo")));
+        await(_cleo->messaging().sendText(_ann->id(), QStringLiteral("yo"), _ann->publicKey(), std::nullopt,
+                                          std::nullopt));
+        // Ben's row comes first.
         await(_ben->messaging().sendText(_ann->id(), QStringLiteral("hi"), _ann->publicKey(), std::nullopt,
                                          std::nullopt));
-        await(_cleo->messaging().sendText(_ann->id(), QStringLiteral("yo"), _cleo->publicKey(), std::nullopt,
-                                          std::nullopt));
     }
 
     void layoutFollowsTheWidth()
@@ -125,6 +135,10 @@ private slots:
         QVERIFY(ui.window);
         // The lists arrive through the refresh on entry.
         QTRY_COMPARE(ui.home->conversations()->rowCount(), 2);
+
+        // Ben's picture stands in for his initial.
+        QQuickItem *picture = ui.inside("homeSidebar", "avatarPicture");
+        QTRY_VERIFY(picture && picture->isVisible() && picture->property("ready").toBool());
 
         ui.home->activate(0);
         QTRY_VERIFY(ui.shown("embeddedChat"));
