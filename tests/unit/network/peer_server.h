@@ -133,21 +133,16 @@ public:
         return [bytes](QTcpSocket &socket) { socket.write(bytes); };
     }
 
-    // A chunked body of JSON text that never ends.
+    // A chunked body of JSON text, 64 MiB long, that never ends: the connection stays open.
     static Answer endless()
     {
         return [](QTcpSocket &socket) {
             socket.write(
                 "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
             const QByteArray chunk =
-                QByteArray::number(64 * 1024, 16) + "\r\n" + QByteArray(64 * 1024, ' ') + "\r\n";
-            // Topped up as the client takes it.
-            auto *writer = new QTimer(&socket);
-            QObject::connect(writer, &QTimer::timeout, &socket, [&socket, chunk] {
-                if (socket.bytesToWrite() < 4 * chunk.size())
-                    socket.write(chunk);
-            });
-            writer->start(0);
+                QByteArray::number(1 << 20, 16) + "\r\n" + QByteArray(1 << 20, ' ') + "\r\n";
+            for (int i = 0; i < 64; ++i)
+                socket.write(chunk);
         };
     }
 

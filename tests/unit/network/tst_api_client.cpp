@@ -477,7 +477,8 @@ void ApiClientTest::oversizedReply()
     QFETCH(Request, request);
     RawHttpPeer server(head.isEmpty() ? RawHttpPeer::endless()
                                       : RawHttpPeer::fixed(head + QByteArray(1024, 'x')));
-    ApiClient api(server.url(), relaxed);
+    // No time limit comes near: only the size can end these.
+    ApiClient api(server.url(), TimeLimits{10s, 10s, 60s});
     CountingSink sink;
 
     const Outcome got = _run(api, request, &sink);
