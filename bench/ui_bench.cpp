@@ -4,6 +4,7 @@
 // their own (parlo-bench-app, parlo-bench-bare) started beside this one.
 
 #include "groups.h"
+#include "ui_seed.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,13 +36,13 @@ QString sibling(const char *program)
 }
 
 // A window program's output: milliseconds from start to its "frame" line, and the
-// values of its other lines by their first word.
+// values of its other lines by their first word (the median of a word's values).
 struct WindowRun {
     double frameMs = 0;
     QHash<QString, double> values;
 };
 
-WindowRun runWindow(const char *program, const QStringList &args, const QString &home)
+WindowRun runWindow(const char *program, const QStringList &args, const QString &home, bool drawsFrame = true)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -61,7 +62,7 @@ WindowRun runWindow(const char *program, const QStringList &args, const QString 
     clock.start();
     process.start(sibling(program), args);
     require(process.waitForStarted(10000), QStringLiteral("%1 did not start").arg(QLatin1String(program)));
-    QByteArray pending;
+    QHash<QString, std::vector<double>> seen;
     while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
         if (!process.canReadLine() && !process.waitForReadyRead(120000) && !process.canReadLine())
             break;
@@ -71,13 +72,15 @@ WindowRun runWindow(const char *program, const QStringList &args, const QString 
                 run.frameMs = double(clock.nsecsElapsed()) / 1e6;
             const QStringList words = line.split(QLatin1Char(' '));
             if (words.size() == 2)
-                run.values.insert(words[0], words[1].toDouble());
+                seen[words[0]].push_back(words[1].toDouble());
         }
     }
     process.waitForFinished(30000);
     require(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
             QStringLiteral("%1 failed").arg(QLatin1String(program)));
-    require(run.frameMs > 0, QStringLiteral("%1 drew no frame").arg(QLatin1String(program)));
+    require(!drawsFrame || run.frameMs > 0, QStringLiteral("%1 drew no frame").arg(QLatin1String(program)));
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        run.values.insert(it.key(), median(it.value()));
     return run;
 }
 
@@ -107,6 +110,32 @@ void runUiBench(Report &report, const QStringList &)
         }
     }
     report.add({"startup_first_frame", median(app), median(bare), "ms"});
+
+    UiSeed seed;
+    const QTemporaryDir profile;
+    seed.profile = profile.path();
+    test::ServerProcess server(seed.invites());
+    seed.fill(server);
+    const QStringList signedIn{QStringLiteral("--server"), seed.url.toString(), QStringLiteral("--profile"),
+                               seed.profile};
+
+    const WindowRun chat = runWindow("parlo-bench-app",
+                                     QStringList{QStringLiteral("open-chat"), QStringLiteral("--peer-id"),
+                                                 QString::number(seed.shortPeerId),
+                                                 QStringLiteral("--peer-key"), seed.shortPeerKey} +
+                                         signedIn,
+                                     home.path(), false);
+    report.add({"open_chat_100", chat.values.value(QStringLiteral("ours")),
+                chat.values.value(QStringLiteral("reference")), "ms (median of 5)"});
+
+    const WindowRun idle =
+        runWindow("parlo-bench-app",
+                  QStringList{QStringLiteral("idle-rss"), QStringLiteral("--peer"), seed.busyPeerName,
+                              QStringLiteral("--rows"), QString::number(seed.friends)} +
+                      signedIn,
+                  home.path(), false);
+    report.add({"idle_rss_signed_in", idle.values.value(QStringLiteral("rss")) / 1024.0,
+                median(bareRss) / 1024.0, "MiB (200 conversations, a chat of 1000 messages open)"});
 }
 
 } // namespace parlo::bench

@@ -2,30 +2,175 @@
 // from data/ beside the executable — with its state kept in a profile folder of the
 // bench's choosing and pointed at the bench's server.
 //
-//   parlo-bench-app startup                 signed out; reports its first frame and quits
-//   parlo-bench-app MODE --server URL --profile DIR ...   see the modes below
+//   parlo-bench-app startup
+//       signed out; reports its first frame and quits
+//   parlo-bench-app idle-rss --server URL --profile DIR --peer NAME --rows N
+//       signed in from the stored session; opens the chat with NAME once the list has N
+//       rows, waits for its history to be decrypted and drawn, then reports "rss KIB"
+//   parlo-bench-app open-chat --server URL --profile DIR --peer-id ID --peer-key KEY
+//       "ours MS" for a chat view from creation to every message decrypted and drawn,
+//       "reference MS" for fetching and decrypting the same history with no view,
+//       taking turns for a few rounds
 
 #include "app_state_provider.h"
 #include "launch.h"
+#include "screens/chat/chat_view_state.h"
 #include "window_probe.h"
 
+#include <QAbstractItemModel>
 #include <QCommandLineParser>
+#include <QCoro/QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
 
 using namespace parlo;
 
+// Runs the event loop until `done` holds; false after `limitMs`.
+bool waitUntil(const std::function<bool()> &done, int limitMs = 120000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+void waitForFrame(QQuickWindow *window)
+{
+    QEventLoop loop;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    window->update();
+    loop.exec();
+}
+
+template <typename T> T *findByType(QObject *root, const char *className)
+{
+    for (QObject *child : root->findChildren<QObject *>()) {
+        if (qstrcmp(child->metaObject()->className(), className) == 0)
+            return static_cast<T *>(child);
+    }
+    return nullptr;
+}
+
+// Every row of the chat is a message whose text, if it has one, is decrypted.
+bool historyShown(ChatViewState *chat, int messages)
+{
+    MessageListModel *rows = chat->messages();
+    if (rows->rowCount() < messages)
+        return false;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QModelIndex index = rows->index(row);
+        if (index.data(MessageListModel::TypeRole).toString() == QLatin1String("text") &&
+            !rows->isDecrypted(index.data(MessageListModel::MessageIdRole).toLongLong()))
+            return false;
+    }
+    return true;
+}
+
+int idleRss(QQuickWindow *window, const QString &peer, int rows)
+{
+    QObject *home = nullptr;
+    const auto listed = [&] {
+        home = findByType<QObject>(window, "parlo::HomeScreenState");
+        const auto *model = home ? home->property("conversations").value<QAbstractItemModel *>() : nullptr;
+        return model && model->rowCount() >= rows;
+    };
+    if (!waitUntil(listed))
+        return 1;
+    QMetaObject::invokeMethod(home, "selectByUsername", Q_ARG(QString, peer));
+    ChatViewState *chat = nullptr;
+    const auto shown = [&] {
+        chat = findByType<ChatViewState>(window, "parlo::ChatViewState");
+        return chat && historyShown(chat, ChatHistory::pageSize);
+    };
+    if (!waitUntil(shown))
+        return 1;
+    waitForFrame(window);
+    // Let the entry animations end and the caches settle, as a user reading would.
+    waitUntil([] { return false; }, 3000);
+    std::printf("rss %lld\n", bench::residentKib());
+    return 0;
+}
+
+QCoro::Task<> fetchAndDecrypt(const MessagingService *messaging, qint64 peerId, QString peerKey,
+                              std::optional<QString> deviceId)
+{
+    const QList<Message> page = co_await messaging->getHistory(peerId, std::nullopt, deviceId);
+    for (const Message &message : page) {
+        try {
+            co_await messaging->decryptText(message, peerKey);
+        } catch (const std::exception &) {
+        }
+    }
+}
+
+int openChat(QQmlEngine &engine, qint64 peerId, const QString &peerKey)
+{
+    // The state the views reach, taken as they take it.
+    QQmlComponent probe(&engine);
+    probe.setData(
+        "import QtQml\nimport Parlo\nQtObject { readonly property var state: AppStateProvider.state }\n",
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/state.qml")));
+    const std::unique_ptr<QObject> holder(probe.create());
+    AppState *state = holder ? holder->property("state").value<AppState *>() : nullptr;
+    if (!state)
+        return 1;
+    QCoro::waitFor(state->loadSettings());
+    if (!QCoro::waitFor(state->restoreSession()))
+        return 1;
+    QQuickWindow window;
+    window.resize(runner::windowSize);
+    window.show();
+    waitForFrame(&window);
+    QQmlComponent chatView(&engine);
+    chatView.setData(
+        "import Parlo\nChatView { anchors.fill: parent }\n",
+        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/chat.qml")));
+    const QVariantMap inputs{{QStringLiteral("peerId"), double(peerId)},
+                             {QStringLiteral("peerName"), QStringLiteral("friend-001")},
+                             {QStringLiteral("peerPublicKey"), peerKey}};
+    constexpr int rounds = 5;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            QElapsedTimer clock;
+            clock.start();
+            if ((round + turn) % 2 == 0) {
+                std::unique_ptr<QObject> view(chatView.createWithInitialProperties(inputs));
+                auto *item = qobject_cast<QQuickItem *>(view.get());
+                if (!item)
+                    return 1;
+                item->setParentItem(window.contentItem());
+                auto *chat = view->property("chatState").value<ChatViewState *>();
+                if (!chat || !waitUntil([chat] { return historyShown(chat, ChatHistory::pageSize); }))
+                    return 1;
+                waitForFrame(&window);
+                std::printf("ours %.3f\n", double(clock.nsecsElapsed()) / 1e6);
+            } else {
+                QCoro::waitFor(fetchAndDecrypt(state->messaging(), peerId, peerKey, state->deviceId()));
+                std::printf("reference %.3f\n", double(clock.nsecsElapsed()) / 1e6);
+            }
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 std::unique_ptr<QObject> createRoot(QQmlEngine &engine)
 {
-    engine.addImportPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
     QQmlComponent root(&engine);
     root.setData("import Parlo\nParloApp {}\n",
                  QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/root.qml")));
@@ -48,7 +193,14 @@ int main(int argc, char **argv)
                                     QStringLiteral("url"));
     const QCommandLineOption profile(QStringLiteral("profile"), QStringLiteral("profile folder"),
                                      QStringLiteral("dir"));
-    parser.addOptions({server, profile});
+    const QCommandLineOption peer(QStringLiteral("peer"), QStringLiteral("user name"),
+                                  QStringLiteral("name"));
+    const QCommandLineOption rows(QStringLiteral("rows"), QStringLiteral("list rows"), QStringLiteral("n"));
+    const QCommandLineOption peerId(QStringLiteral("peer-id"), QStringLiteral("user id"),
+                                    QStringLiteral("id"));
+    const QCommandLineOption peerKey(QStringLiteral("peer-key"), QStringLiteral("public key"),
+                                     QStringLiteral("base64"));
+    parser.addOptions({server, profile, peer, rows, peerId, peerKey});
     parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("startup"));
     parser.process(application);
     const QString mode = parser.positionalArguments().value(0);
@@ -63,17 +215,21 @@ int main(int argc, char **argv)
     });
 
     QQmlEngine engine;
+    engine.addImportPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
+    if (mode == QLatin1String("open-chat"))
+        return openChat(engine, parser.value(peerId).toLongLong(), parser.value(peerKey));
     std::unique_ptr<QObject> object = createRoot(engine);
     auto *window = qobject_cast<QQuickWindow *>(object.get());
     if (!window)
         return 1;
     window->setGeometry(QRect(runner::windowOrigin, runner::windowSize));
+    runner::revealAfterFirstFrame(window);
     if (mode == QLatin1String("startup")) {
         bench::reportFirstFrame(window);
-    } else {
-        std::fprintf(stderr, "parlo-bench-app: unknown mode\n");
-        return 2;
+        return application.exec();
     }
-    runner::revealAfterFirstFrame(window);
-    return application.exec();
+    if (mode == QLatin1String("idle-rss"))
+        return idleRss(window, parser.value(peer), parser.value(rows).toInt());
+    std::fprintf(stderr, "parlo-bench-app: unknown mode\n");
+    return 2;
 }

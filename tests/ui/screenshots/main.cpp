@@ -1,8 +1,12 @@
-// Renders the splash and the shared controls in the light and the dark theme,
-// offscreen with the software renderer, and writes one PNG per view and theme.
+// Renders every screen in the light and the dark theme, offscreen with the software
+// renderer, and writes one PNG per view and theme. The signed-out views talk to a
+// server that never answers; the signed-in ones to a parlo-server filled with
+// conversations as clients fill it.
 
 #include "app_state_provider.h"
+#include "seeded_server.h"
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -15,7 +19,9 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -24,15 +30,20 @@ struct Shot {
     const char *source;
     int settleMs; // after the first frame, for animations; the splash is only there for that frame
     QPoint page;  // a point that shows the page colour (in a dialog: the dialog's own)
+    QVariantMap properties = {};
+    QString action = {}; // what a user does before the picture: "select:USERNAME" or "open:TITLE"
 };
 
-const Shot shots[] = {
+const Shot signedOutShots[] = {
     {"splash", "qrc:/shots/SplashShot.qml", 0, {1, 1}},
     {"controls", "qrc:/shots/Gallery.qml", 400, {1, 1}},
     {"dialog", "qrc:/shots/DialogShot.qml", 400, {106, 200}},
     {"login", "qrc:/shots/LoginShot.qml", 600, {1, 1}},
     {"register", "qrc:/shots/RegisterShot.qml", 600, {1, 1}},
 };
+
+// The signed-in views wait for the lists and the history to arrive and be decrypted.
+constexpr int signedInSettleMs = 2500;
 
 struct Theme {
     const char *name;
@@ -69,6 +80,108 @@ void isolate(const QTemporaryDir &home)
     QStandardPaths::setTestModeEnabled(true);
 }
 
+// The home screen state inside a gate, found by its type: the shots drive it as a
+// user's click would.
+QObject *homeState(QObject *root)
+{
+    for (QObject *child : root->findChildren<QObject *>()) {
+        if (qstrcmp(child->metaObject()->className(), "parlo::HomeScreenState") == 0)
+            return child;
+    }
+    return nullptr;
+}
+
+// The conversation row titled `title` in the home screen's list, or -1.
+int conversationRow(QObject *state, const QString &title)
+{
+    const auto *model = state->property("conversations").value<QAbstractItemModel *>();
+    if (!model)
+        return -1;
+    const int role = model->roleNames().key("displayName", -1);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data(role).toString() == title)
+            return row;
+    }
+    return -1;
+}
+
+// Opens a conversation the way the shot asks: "select:USERNAME" as adding a friend
+// does in the wide layout, "open:TITLE" as a tap on its row in the compact one.
+bool act(QObject *root, const QString &action)
+{
+    QObject *state = homeState(root);
+    if (!state)
+        return false;
+    const QString name = action.section(QLatin1Char(':'), 1);
+    if (action.startsWith(QLatin1String("select:")))
+        return QMetaObject::invokeMethod(state, "selectByUsername", Q_ARG(QString, name));
+    const int row = conversationRow(state, name);
+    return row >= 0 && QMetaObject::invokeMethod(state, "activate", Q_ARG(int, row));
+}
+
+// Renders `shot` in both themes into `folder`, each in an engine of its own whose
+// AppState `factory` makes. Returns the number of failures, or -1 when the view
+// cannot be drawn at all.
+int render(const Shot &shot, const QString &folder, const parlo::AppStateProvider::Factory &factory)
+{
+    int failures = 0;
+    for (const Theme &theme : themes) {
+        parlo::AppStateProvider::setFactory(factory);
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral(PARLO_IMPORT_DIR));
+        QQmlComponent component(&engine, QUrl(QString::fromLatin1(shot.source)));
+        QVariantMap properties = shot.properties;
+        properties.insert(QStringLiteral("dark"), theme.dark);
+        std::unique_ptr<QObject> root(component.createWithInitialProperties(properties));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        if (!window) {
+            QTextStream(stderr) << shot.source << ": " << component.errorString() << '\n';
+            return -1;
+        }
+        if (!showFirstFrame(window)) {
+            QTextStream(stderr) << shot.source << ": no frame drawn\n";
+            return -1;
+        }
+        if (shot.settleMs > 0)
+            settle(shot.settleMs);
+        if (!shot.action.isEmpty()) {
+            if (!act(root.get(), shot.action)) {
+                QTextStream(stderr) << shot.name << ": cannot " << shot.action << '\n';
+                return -1;
+            }
+            settle(shot.settleMs);
+        }
+        const QImage image = window->grabWindow();
+        const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(shot.name, theme.name));
+        if (!image.save(path)) {
+            QTextStream(stderr) << "cannot write " << path << '\n';
+            return -1;
+        }
+        const QRgb page = image.pixel(shot.page);
+        if (page != theme.page) {
+            QTextStream(stderr) << path << ": page colour #" << QString::number(page, 16) << ", expected #"
+                                << QString::number(theme.page, 16) << '\n';
+            ++failures;
+        }
+        QTextStream(stdout) << path << '\n';
+    }
+    return failures;
+}
+
+// Renders each of `shots`; the total of failures, or -1.
+int renderAll(const std::vector<Shot> &shots, const QString &folder,
+              const parlo::AppStateProvider::Factory &factory)
+{
+    int failures = 0;
+    for (const Shot &shot : shots) {
+        const int result = render(shot, folder, factory);
+        if (result < 0)
+            return -1;
+        failures += result;
+    }
+    return failures;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -92,45 +205,47 @@ int main(int argc, char *argv[])
     silent.listen(QHostAddress::LocalHost);
     const QUrl silentUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
     const QString preferences = home.filePath(QStringLiteral("preferences"));
-    parlo::AppStateProvider::setFactory([silentUrl, preferences] {
-        return std::make_unique<parlo::AppState>(
-            parlo::StorageLocation{preferences, false},
-            parlo::AppStateOptions{.serverBaseUrl = silentUrl, .lan = std::nullopt});
-    });
+    const int signedOut =
+        renderAll({std::begin(signedOutShots), std::end(signedOutShots)}, folder, [silentUrl, preferences] {
+            return std::make_unique<parlo::AppState>(
+                parlo::StorageLocation{preferences, false},
+                parlo::AppStateOptions{.serverBaseUrl = silentUrl, .lan = std::nullopt});
+        });
+    if (signedOut < 0)
+        return 1;
 
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral(PARLO_IMPORT_DIR));
-    int failures = 0;
-    for (const Theme &theme : themes) {
-        for (const Shot &shot : shots) {
-            QQmlComponent component(&engine, QUrl(QString::fromLatin1(shot.source)));
-            std::unique_ptr<QObject> root(component.createWithInitialProperties({{"dark", theme.dark}}));
-            auto *window = qobject_cast<QQuickWindow *>(root.get());
-            if (!window) {
-                QTextStream(stderr) << shot.source << ": " << component.errorString() << '\n';
-                return 1;
-            }
-            if (!showFirstFrame(window)) {
-                QTextStream(stderr) << shot.source << ": no frame drawn\n";
-                return 1;
-            }
-            if (shot.settleMs > 0)
-                settle(shot.settleMs);
-            const QImage image = window->grabWindow();
-            const QString path =
-                QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(shot.name, theme.name));
-            if (!image.save(path)) {
-                QTextStream(stderr) << "cannot write " << path << '\n';
-                return 1;
-            }
-            const QRgb page = image.pixel(shot.page);
-            if (page != theme.page) {
-                QTextStream(stderr) << path << ": page colour #" << QString::number(page, 16)
-                                    << ", expected #" << QString::number(theme.page, 16) << '\n';
-                ++failures;
-            }
-            QTextStream(stdout) << path << '\n';
-        }
+    parlo::test::SeededServer seeded;
+    try {
+        seeded.fill();
+    } catch (const std::exception &e) {
+        QTextStream(stderr) << "cannot fill the server: " << e.what() << '\n';
+        return 1;
     }
-    return failures == 0 ? 0 : 1;
+    const QVariantMap compact{{QStringLiteral("width"), 420}, {QStringLiteral("height"), 760}};
+    const std::vector<Shot> signedInShots{
+        {"home-wide-welcome", "qrc:/shots/HomeShot.qml", signedInSettleMs, {700, 40}},
+        {"home-wide-chat",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {700, 40},
+         {},
+         QStringLiteral("select:alice")},
+        {"home-compact", "qrc:/shots/HomeShot.qml", signedInSettleMs, {200, 30}, compact},
+        {"chat-page",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {200, 30},
+         compact,
+         QStringLiteral("open:Alice Martin")},
+    };
+    const QUrl seededUrl = seeded.url();
+    const QString signedInPreferences = seeded.preferences();
+    const int signedIn = renderAll(signedInShots, folder, [seededUrl, signedInPreferences] {
+        return std::make_unique<parlo::AppState>(
+            parlo::StorageLocation{signedInPreferences, false},
+            parlo::AppStateOptions{.serverBaseUrl = seededUrl, .lan = std::nullopt});
+    });
+    if (signedIn < 0)
+        return 1;
+    return signedOut + signedIn == 0 ? 0 : 1;
 }

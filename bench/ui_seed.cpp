@@ -1,0 +1,121 @@
+#include "ui_seed.h"
+
+#include "crypto/base64.h"
+#include "crypto/primitives.h"
+#include "services/auth_service.h"
+#include "services/messaging_service.h"
+#include "services/result_fields.h"
+
+#include <QCoro/QCoroTask>
+#include <stdexcept>
+
+namespace parlo::bench {
+namespace {
+
+const QString password = QStringLiteral("bench password");
+
+// One friend's account, made by a raw registration with shared key material.
+struct Friend {
+    SessionData session;
+};
+
+// The registration body every friend sends with its own name and invite.
+struct SharedKeys {
+    KeyPairData keyPair;
+    QString salt;
+    QString authHash;
+    QString encPriv;
+};
+
+SharedKeys makeSharedKeys(CryptoService &crypto)
+{
+    SharedKeys keys;
+    keys.keyPair = QCoro::waitFor(crypto.generateKeyPair());
+    const QByteArray salt = crypto::randomBytes(16);
+    const QByteArray masterKey = QCoro::waitFor(crypto.deriveMasterKey(password, salt));
+    keys.salt = encodeBase64(salt);
+    keys.authHash = QCoro::waitFor(crypto.computeAuthHash(masterKey));
+    keys.encPriv = QCoro::waitFor(crypto.encryptPrivateKey(masterKey, keys.keyPair.privateKey));
+    return keys;
+}
+
+SessionData registerFriend(ApiClient &api, const SharedKeys &keys, const QString &name, const QString &invite)
+{
+    nlohmann::ordered_json body{
+        {"username", name.toStdString()},          {"salt", keys.salt.toStdString()},
+        {"authHash", keys.authHash.toStdString()}, {"idPub", keys.keyPair.publicBase64().toStdString()},
+        {"encPriv", keys.encPriv.toStdString()},   {"inviteCode", invite.toStdString()}};
+    const nlohmann::json result = QCoro::waitFor(api.post(QStringLiteral("/api/auth/register"), body));
+    SessionData session;
+    session.token = requireString(result, "token");
+    session.userId = requireInteger(result, "userId");
+    session.username = requireString(result, "username");
+    session.keyPair = keys.keyPair;
+    return session;
+}
+
+QString friendName(int index)
+{
+    return QStringLiteral("friend-%1").arg(index, 3, 10, QLatin1Char('0'));
+}
+
+// `count` texts between `me` and a friend, every third one from the friend.
+void converse(const MessagingService &me, const SessionData &mine, const MessagingService &peer,
+              const SessionData &theirs, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const bool fromPeer = i % 3 == 2;
+        const QString text = QStringLiteral("Message %1 — 第 %1 条消息，关于周末的安排和文件。").arg(i + 1);
+        if (fromPeer)
+            QCoro::waitFor(
+                peer.sendText(mine.userId, text, mine.keyPair.publicBase64(), std::nullopt, std::nullopt));
+        else
+            QCoro::waitFor(
+                me.sendText(theirs.userId, text, theirs.keyPair.publicBase64(), std::nullopt, std::nullopt));
+    }
+}
+
+} // namespace
+
+QStringList UiSeed::invites() const
+{
+    QStringList codes;
+    for (int i = 0; i <= friends; ++i)
+        codes << QStringLiteral("bench-%1").arg(i);
+    return codes;
+}
+
+void UiSeed::fill(test::ServerProcess &server)
+{
+    if (!server.start())
+        throw std::runtime_error("parlo-server did not start");
+    url = server.baseUrl();
+    const QStringList codes = invites();
+
+    CryptoService crypto;
+    ApiClient myApi(url);
+    AuthService auth(myApi, crypto, SessionStore(StorageLocation{profile, false}));
+    const SessionData me = QCoro::waitFor(auth.registerAccount(QStringLiteral("me"), password, codes[0]));
+    myApi.setToken(me.token);
+    const MessagingService mine(myApi, crypto, me);
+
+    const SharedKeys keys = makeSharedKeys(crypto);
+    ApiClient peerApi(url);
+    for (int i = 0; i < friends; ++i) {
+        const SessionData peer = registerFriend(peerApi, keys, friendName(i), codes[i + 1]);
+        QCoro::waitFor(mine.addFriend(peer.username));
+        peerApi.setToken(peer.token);
+        const MessagingService theirs(peerApi, crypto, peer);
+        const int messages = i == 0 ? busyMessages : i == 1 ? shortMessages : 1;
+        converse(mine, me, theirs, peer, messages);
+        peerApi.setToken(std::nullopt);
+        if (i == 0)
+            busyPeerName = peer.username;
+        if (i == 1) {
+            shortPeerId = peer.userId;
+            shortPeerKey = peer.keyPair.publicBase64();
+        }
+    }
+}
+
+} // namespace parlo::bench

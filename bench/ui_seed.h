@@ -1,0 +1,32 @@
+#pragma once
+
+#include "server_process.h"
+
+#include <QString>
+#include <QUrl>
+
+namespace parlo::bench {
+
+// A parlo-server holding what the UI figures need, made through the REST interface as
+// clients make it: "me", signed in and stored in `profile`, with `friends` friends and a
+// conversation with each, one of them (`busyPeer`) `busyMessages` long and another
+// (`shortPeer`) `shortMessages` long. The friends share one set of keys, so that 200
+// accounts do not cost 200 password derivations.
+struct UiSeed {
+    int friends = 200;
+    int busyMessages = 1000;
+    int shortMessages = 100;
+
+    QString profile;
+    QUrl url;
+    qint64 shortPeerId = 0;
+    QString shortPeerKey;
+    QString busyPeerName;
+
+    // Raises when a request fails.
+    void fill(test::ServerProcess &server);
+    // Invite codes enough for every account.
+    QStringList invites() const;
+};
+
+} // namespace parlo::bench

@@ -1,0 +1,105 @@
+#include "seeded_server.h"
+
+#include "services/file_sending.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <stdexcept>
+
+namespace parlo::test {
+
+namespace {
+
+const QStringList invites{QStringLiteral("shot-1"), QStringLiteral("shot-2"), QStringLiteral("shot-3"),
+                          QStringLiteral("shot-4"), QStringLiteral("shot-5")};
+
+// A small landscape in the colours of an evening beach.
+QByteArray picture()
+{
+    QImage image(960, 640, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 0, 640);
+    sky.setColorAt(0, QColor(0xFF, 0xB3, 0x6B));
+    sky.setColorAt(0.55, QColor(0xF2, 0x6D, 0x7D));
+    sky.setColorAt(0.56, QColor(0x3A, 0x6E, 0xA5));
+    sky.setColorAt(1, QColor(0x1B, 0x3A, 0x5C));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor(0xFF, 0xE0, 0x8A));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(620, 330), 70, 70);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return bytes;
+}
+
+Message sendFile(SignedInClient &from, const SignedInClient &to, const QByteArray &bytes, const QString &name)
+{
+    const FileSender sender(from.messaging(), from.files(), nullptr, from.session, from.state.deviceId());
+    return await(sender.send(bytes, name, FileRecipient{to.id(), to.publicKey(), std::nullopt}),
+                 std::chrono::seconds(30));
+}
+
+void say(SignedInClient &from, const SignedInClient &to, const QString &text, bool burn = false)
+{
+    await(
+        from.messaging().sendText(to.id(), text, to.publicKey(), from.state.deviceId(), std::nullopt, burn));
+}
+
+} // namespace
+
+SeededServer::SeededServer() : _server(invites) {}
+
+SeededServer::~SeededServer() = default;
+
+void SeededServer::fill()
+{
+    if (!_server.start())
+        throw std::runtime_error("parlo-server did not start");
+    const auto account = [this](const QString &name, const QString &invite) {
+        auto client = std::make_unique<SignedInClient>(_server.baseUrl());
+        client->registerAccount(name, invite);
+        return client;
+    };
+    _me = account(QStringLiteral("xiaolin"), invites[0]);
+    _alice = account(QStringLiteral("alice"), invites[1]);
+    _others.push_back(account(QStringLiteral("王芳"), invites[2]));
+    _others.push_back(account(QStringLiteral("marco.rossi"), invites[3]));
+    // The laptop tells the server its name when its real-time connection opens.
+    _myLaptop = std::make_unique<SignedInClient>(_server.baseUrl(), std::nullopt, true);
+    await(_myLaptop->state.setDeviceName(QStringLiteral("办公室笔记本")));
+    _myLaptop->login(QStringLiteral("xiaolin"));
+
+    await(_alice->state.updateProfile(QStringLiteral("Alice Martin")));
+    await(_others[0]->state.updateProfile(QStringLiteral("王芳")));
+    for (const QString &name :
+         {QStringLiteral("alice"), QStringLiteral("王芳"), QStringLiteral("marco.rossi")})
+        await(_me->messaging().addFriend(name));
+
+    SignedInClient &me = *_me;
+    SignedInClient &alice = *_alice;
+    say(*_others[1], me, QStringLiteral("Ciao! Ci vediamo domani alle 10?"));
+    sendFile(*_others[0], me, picture(), QStringLiteral("合影.jpg"));
+    await(_myLaptop->messaging().sendText(me.id(), QStringLiteral("会议纪要草稿，回家再改"), me.publicKey(),
+                                          _myLaptop->state.deviceId(), me.state.deviceId()));
+
+    say(alice, me, QStringLiteral("嗨！周末的照片整理好了吗？"));
+    say(me, alice, QStringLiteral("整理好了，马上发给你。"));
+    sendFile(me, alice, picture(), QStringLiteral("beach-sunset.jpg"));
+    say(alice, me,
+        QStringLiteral("Thanks! These look amazing — the light at the end of the day was perfect. "
+                       "我把行程也更新了：周六上午九点出发，先去海边，下午再去老城区逛逛，"
+                       "晚上在那家意大利餐厅吃饭。Let me know if that works for everyone."));
+    say(me, alice, QStringLiteral("Wi-Fi 密码是 sunset-2026，看完就会消失"), true);
+    const Message recalled = await(alice.messaging().sendText(
+        me.id(), QStringLiteral("发错了"), me.publicKey(), alice.state.deviceId(), std::nullopt));
+    await(alice.messaging().recall(recalled.id));
+    sendFile(alice, me, QByteArray(2'457'600, 'p'), QStringLiteral("旅行计划 v3.pdf"));
+    say(me, alice, QStringLiteral("收到，周六见 👋"));
+}
+
+} // namespace parlo::test

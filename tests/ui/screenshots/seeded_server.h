@@ -1,0 +1,39 @@
+#pragma once
+
+#include "server_process.h"
+#include "signed_in_client.h"
+
+#include <QString>
+#include <QUrl>
+#include <memory>
+#include <vector>
+
+namespace parlo::test {
+
+// A parlo-server filled the way clients fill it, for pictures of the signed-in screens:
+// "xiaolin" with friends of Latin and Chinese names, a conversation with another of
+// xiaolin's devices, and a chat with Alice holding a long text, a burn-after-read text
+// of xiaolin's own, a recalled message, a picture and a file.
+class SeededServer {
+public:
+    SeededServer();
+    ~SeededServer();
+
+    // Raises when the server does not start or a request fails.
+    void fill();
+
+    QUrl url() const { return _server.baseUrl(); }
+    // xiaolin's preferences on this computer: the stored session and device.
+    QString preferences() const { return _me->preferencesFolder(); }
+    qint64 aliceId() const { return _alice->id(); }
+    QString alicePublicKey() const { return _alice->publicKey(); }
+
+private:
+    ServerProcess _server;
+    std::unique_ptr<SignedInClient> _me;
+    std::unique_ptr<SignedInClient> _myLaptop;
+    std::unique_ptr<SignedInClient> _alice;
+    std::vector<std::unique_ptr<SignedInClient>> _others;
+};
+
+} // namespace parlo::test
