@@ -66,6 +66,19 @@ template <typename T> T *findByType(QObject *root, const char *className)
     return nullptr;
 }
 
+// The state of the chat view shown in the window; views made by a repeater are
+// found through the item tree, not the object tree.
+ChatViewState *shownChat(QQuickItem *item)
+{
+    if (auto *chat = item->property("chatState").value<ChatViewState *>())
+        return chat;
+    for (QQuickItem *child : item->childItems()) {
+        if (ChatViewState *chat = shownChat(child))
+            return chat;
+    }
+    return nullptr;
+}
+
 // Every row of the chat is a message whose text, if it has one, is decrypted.
 bool historyShown(ChatViewState *chat, int messages)
 {
@@ -89,16 +102,21 @@ int idleRss(QQuickWindow *window, const QString &peer, int rows)
         const auto *model = home ? home->property("conversations").value<QAbstractItemModel *>() : nullptr;
         return model && model->rowCount() >= rows;
     };
-    if (!waitUntil(listed))
+    if (!waitUntil(listed)) {
+        std::fprintf(stderr, "parlo-bench-app: the conversation list did not fill\n");
         return 1;
+    }
     QMetaObject::invokeMethod(home, "selectByUsername", Q_ARG(QString, peer));
     ChatViewState *chat = nullptr;
     const auto shown = [&] {
-        chat = findByType<ChatViewState>(window, "parlo::ChatViewState");
+        chat = shownChat(window->contentItem());
         return chat && historyShown(chat, ChatHistory::pageSize);
     };
-    if (!waitUntil(shown))
+    if (!waitUntil(shown)) {
+        std::fprintf(stderr, "parlo-bench-app: the chat did not show its history (%d rows)\n",
+                     chat ? chat->messages()->rowCount() : -1);
         return 1;
+    }
     waitForFrame(window);
     // Let the entry animations end and the caches settle, as a user reading would.
     waitUntil([] { return false; }, 3000);
@@ -157,6 +175,7 @@ int openChat(QQmlEngine &engine, qint64 peerId, const QString &peerKey)
                 auto *chat = view->property("chatState").value<ChatViewState *>();
                 if (!chat || !waitUntil([chat] { return historyShown(chat, ChatHistory::pageSize); }))
                     return 1;
+                std::fprintf(stderr, "decrypted %.3f\n", double(clock.nsecsElapsed()) / 1e6);
                 waitForFrame(&window);
                 std::printf("ours %.3f\n", double(clock.nsecsElapsed()) / 1e6);
             } else {
