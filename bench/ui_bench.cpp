@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -125,6 +126,8 @@ void runUiBench(Report &report, const QStringList &)
                                                  QStringLiteral("--peer-key"), seed.shortPeerKey} +
                                          signedIn,
                                      home.path(), false);
+    std::printf("open_chat_100 decrypted_before_frame=%.3f ms\n",
+                chat.values.value(QStringLiteral("decrypted")));
     report.add({"open_chat_100", chat.values.value(QStringLiteral("ours")),
                 chat.values.value(QStringLiteral("reference")), "ms (median of 5)"});
 

@@ -9,6 +9,7 @@
 //       rows, waits for its history to be decrypted and drawn, then reports "rss KIB"
 //   parlo-bench-app open-chat --server URL --profile DIR --peer-id ID --peer-key KEY
 //       "ours MS" for a chat view from creation to every message decrypted and drawn,
+//       "decrypted MS" for the same view up to its last text decrypted, before drawing it,
 //       "reference MS" for fetching and decrypting the same history with no view,
 //       taking turns for a few rounds
 
@@ -175,7 +176,7 @@ int openChat(QQmlEngine &engine, qint64 peerId, const QString &peerKey)
                 auto *chat = view->property("chatState").value<ChatViewState *>();
                 if (!chat || !waitUntil([chat] { return historyShown(chat, ChatHistory::pageSize); }))
                     return 1;
-                std::fprintf(stderr, "decrypted %.3f\n", double(clock.nsecsElapsed()) / 1e6);
+                std::printf("decrypted %.3f\n", double(clock.nsecsElapsed()) / 1e6);
                 waitForFrame(&window);
                 std::printf("ours %.3f\n", double(clock.nsecsElapsed()) / 1e6);
             } else {
