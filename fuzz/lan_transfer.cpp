@@ -3,6 +3,7 @@
 
 #include "models/record_reader.h"
 #include "pieces.h"
+#include "services/lan_key_proof.h"
 #include "services/lan_transfer_receiver.h"
 #include "services/saved_file_names.h"
 
@@ -54,13 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     auto *socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(ends[0]))
         std::abort();
-    auto *receiver = new parlo::LanTransferReceiver(socket, limits, budget);
+    // A challenge line in the input is answered with this fixed pair's proof.
+    static const parlo::LanKeyProof keyProof(
+        7, parlo::KeyPairData{QByteArray(32, '\x11'), QByteArray(32, '\x22')});
+    auto *receiver = new parlo::LanTransferReceiver(socket, limits, budget, keyProof);
     QEventLoop loop;
     QObject::connect(receiver, &parlo::LanTransferReceiver::received, receiver,
-                     [](const nlohmann::json &header, const QByteArray &body) {
-                         if (body.size() > 4096)
+                     [](const parlo::LanReceipt &receipt) {
+                         if (receipt.body.size() > 4096)
                              std::abort(); // more than the cap was kept
-                         readHeader(header);
+                         readHeader(receipt.header);
                      });
     bool finished = false;
     QObject::connect(receiver, &parlo::LanTransferReceiver::finished, &loop, [&] {
