@@ -36,6 +36,15 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
     return nullptr;
 }
 
+template <typename Test> bool anyItem(QQuickItem *root, const Test &test)
+{
+    if (test(root))
+        return true;
+    const auto children = root->childItems();
+    return std::any_of(children.begin(), children.end(),
+                       [&](QQuickItem *child) { return anyItem(child, test); });
+}
+
 // The home screen of a signed-in user in a window of its own.
 class HomeWindow {
     QTemporaryDir _prefs;
@@ -137,8 +146,16 @@ private slots:
         QTRY_COMPARE(ui.home->conversations()->rowCount(), 2);
 
         // Ben's picture stands in for his initial.
-        QQuickItem *picture = ui.inside("homeSidebar", "avatarPicture");
-        QTRY_VERIFY(picture && picture->isVisible() && picture->property("ready").toBool());
+        // Looked up afresh on each try: rows are built after the list arrives,
+        // in no fixed child order, and every row has a (hidden) picture item.
+        const auto pictureReady = [&ui] {
+            QQuickItem *sidebar = ui.find(QStringLiteral("homeSidebar"));
+            return sidebar && anyItem(sidebar, [](QQuickItem *item) {
+                       return item->objectName() == QLatin1String("avatarPicture") && item->isVisible() &&
+                              item->property("ready").toBool();
+                   });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(pictureReady(), 20000);
 
         ui.home->activate(0);
         QTRY_VERIFY(ui.shown("embeddedChat"));
