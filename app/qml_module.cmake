@@ -29,6 +29,7 @@ qt_add_qml_module(app
     screens/chat/chat_context.h
     screens/chat/chat_history.h screens/chat/chat_history.cpp
     screens/chat/chat_view_state.h screens/chat/chat_view_state.cpp
+    screens/chat/bubble_frame.h screens/chat/bubble_frame.cpp
   QML_FILES
     ParloApp.qml
     AuthGate.qml
@@ -69,7 +70,7 @@ qt_add_qml_module(app
     screens/chat/ChatEmptyState.qml
     screens/chat/ChatLoadError.qml
     screens/chat/MessageBubble.qml
-    screens/chat/BubbleFrame.qml
+    screens/chat/MessageText.qml
     screens/chat/DeviceBadge.qml
     screens/chat/FileCaption.qml
   RESOURCES

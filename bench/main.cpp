@@ -23,6 +23,9 @@ static const Group groups[] = {
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // The local servers the groups start are the ones built beside this program.
+    if (qEnvironmentVariableIsEmpty("PARLO_BIN_DIR"))
+        qputenv("PARLO_BIN_DIR", QCoreApplication::applicationDirPath().toUtf8());
     QStringList args = application.arguments().mid(1);
     const QString wanted = args.isEmpty() ? QString() : args.takeFirst();
     for (const Group &group : groups) {

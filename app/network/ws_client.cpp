@@ -51,20 +51,28 @@ void WsClient::disconnect()
     socket->close();
 }
 
-void WsClient::_onMessage(const QString &text) const
+std::optional<WsEvent> parseWsEvent(const QString &text)
 {
     nlohmann::json frame = parseJson(text.toStdString());
     if (!frame.is_object())
-        return;
+        return std::nullopt;
     const auto type = frame.find("type");
     if (type == frame.end() || !type->is_string())
-        return;
-    const QString typeText = QString::fromStdString(type->get<std::string>());
+        return std::nullopt;
+    WsEvent event{QString::fromStdString(type->get<std::string>()), nullptr};
     // Moved out, not copied: copying walks the whole tree.
-    const auto data = frame.find("data");
-    const nlohmann::json payload = data != frame.end() ? std::move(*data) : nlohmann::json();
+    if (const auto data = frame.find("data"); data != frame.end())
+        event.data = std::move(*data);
+    return event;
+}
+
+void WsClient::_onMessage(const QString &text) const
+{
+    const std::optional<WsEvent> event = parseWsEvent(text);
+    if (!event)
+        return;
     try {
-        _onEvent(typeText, payload);
+        _onEvent(event->type, event->data);
     } catch (...) {
         // A failing handler loses only its own event.
     }

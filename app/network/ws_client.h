@@ -6,10 +6,21 @@
 #include <QUrl>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 class QWebSocket;
 
 namespace parlo {
+
+// One event frame from the server: its type and its data (null when it has none).
+struct WsEvent {
+    QString type;
+    nlohmann::json data;
+};
+
+// The event in a text frame; none for a frame that is not an object with a text
+// "type", is ill-formed or is nested too deep.
+std::optional<WsEvent> parseWsEvent(const QString &text);
 
 // The receive-only WebSocket connection for server events. It knows nothing
 // of event types: each frame becomes (type, data), each lost connection one

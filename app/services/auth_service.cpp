@@ -38,6 +38,13 @@ nlohmann::ordered_json members(std::initializer_list<std::pair<const char *, QSt
     return body;
 }
 
+// Throws when the service that ran a step has gone while the step waited.
+void requireAlive(const std::weak_ptr<const bool> &life)
+{
+    if (life.expired())
+        throw std::runtime_error("the account service has closed");
+}
+
 } // namespace
 
 AuthService::AuthService(ApiClient &api, CryptoService &crypto, SessionStore sessionStore)
@@ -47,12 +54,17 @@ AuthService::AuthService(ApiClient &api, CryptoService &crypto, SessionStore ses
 
 QCoro::Task<SessionData> AuthService::registerAccount(QString username, QString password, QString inviteCode)
 {
+    const std::weak_ptr<const bool> life = _life;
     KeyPairData keyPair = co_await _crypto.generateKeyPair();
+    requireAlive(life);
     const QByteArray salt = crypto::randomBytes(saltSize);
     QByteArray masterKey = co_await _crypto.deriveMasterKey(password, salt);
     const crypto::WipeGuard wipeMasterKey(masterKey);
+    requireAlive(life);
     const QString authHash = co_await _crypto.computeAuthHash(masterKey);
+    requireAlive(life);
     const QString encPriv = co_await _crypto.encryptPrivateKey(masterKey, keyPair.privateKey);
+    requireAlive(life);
 
     nlohmann::ordered_json body = members({{"username", username},
                                            {"salt", encodeBase64(salt)},
@@ -61,6 +73,7 @@ QCoro::Task<SessionData> AuthService::registerAccount(QString username, QString 
                                            {"encPriv", encPriv},
                                            {"inviteCode", inviteCode}});
     const nlohmann::json result = co_await _api.post(QStringLiteral("/api/auth/register"), std::move(body));
+    requireAlive(life);
     SessionData session;
     session.token = requireString(result, "token");
     session.userId = requireInteger(result, "userId");
@@ -71,18 +84,23 @@ QCoro::Task<SessionData> AuthService::registerAccount(QString username, QString 
 
 QCoro::Task<SessionData> AuthService::login(QString username, QString password)
 {
+    const std::weak_ptr<const bool> life = _life;
     ApiClient::QueryItems query;
     query.emplaceBack(QStringLiteral("username"), username);
     const nlohmann::json saltText = co_await _api.get(QStringLiteral("/api/auth/salt"), std::move(query));
+    requireAlive(life);
     const QByteArray salt = accountBytes(requireString(saltText));
     if (salt.size() < crypto::argon2MinSaltSize)
         throw ApiException(QStringLiteral("该账号的密码盐短于 8 字节，本客户端无法登录"));
     QByteArray masterKey = co_await _crypto.deriveMasterKey(password, salt);
     const crypto::WipeGuard wipeMasterKey(masterKey);
+    requireAlive(life);
     const QString authHash = co_await _crypto.computeAuthHash(masterKey);
+    requireAlive(life);
 
     nlohmann::ordered_json body = members({{"username", username}, {"authHash", authHash}});
     const nlohmann::json result = co_await _api.post(QStringLiteral("/api/auth/login"), std::move(body));
+    requireAlive(life);
     SessionData session;
     session.token = requireString(result, "token");
     session.userId = requireInteger(result, "userId");
@@ -93,6 +111,7 @@ QCoro::Task<SessionData> AuthService::login(QString username, QString password)
     } catch (const CryptoError &) {
         throw ApiException(damagedAccountText);
     }
+    requireAlive(life);
     session.username = requireString(result, "username");
     session.keyPair.publicKey = accountBytes(idPub, publicKeySize);
     co_return co_await _keep(std::move(session));
@@ -100,14 +119,18 @@ QCoro::Task<SessionData> AuthService::login(QString username, QString password)
 
 QCoro::Task<SessionData> AuthService::_keep(SessionData session)
 {
+    const std::weak_ptr<const bool> life = _life;
     co_await _sessionStore.save(session);
+    requireAlive(life);
     _api.setToken(session.token);
     co_return session;
 }
 
 QCoro::Task<std::optional<SessionData>> AuthService::restoreSession()
 {
+    const std::weak_ptr<const bool> life = _life;
     std::optional<SessionData> session = co_await _sessionStore.load();
+    requireAlive(life);
     if (session)
         _api.setToken(session->token);
     co_return session;
@@ -115,7 +138,9 @@ QCoro::Task<std::optional<SessionData>> AuthService::restoreSession()
 
 QCoro::Task<> AuthService::logout()
 {
+    const std::weak_ptr<const bool> life = _life;
     co_await _sessionStore.clear();
+    requireAlive(life);
     _api.setToken(std::nullopt);
 }
 

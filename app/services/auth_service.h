@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace parlo {
@@ -37,6 +38,9 @@ private:
     ApiClient &_api;
     CryptoService &_crypto;
     SessionStore _sessionStore;
+    // Expires with the service: a step that resumes after the owner went away
+    // (the key derivation outlives it) stops instead of touching it.
+    std::shared_ptr<const bool> _life = std::make_shared<const bool>(true);
 };
 
 } // namespace parlo

@@ -9,7 +9,8 @@
 //       rows, waits for its history to be decrypted and drawn, then reports "rss KIB"
 //   parlo-bench-app open-chat --server URL --profile DIR --peer-id ID --peer-key KEY
 //       "ours MS" for a chat view from creation to every message decrypted and drawn,
-//       "decrypted MS" for the same view up to its last text decrypted, before drawing it,
+//       "decrypted MS" for the same view up to the start of the first frame with every
+//       text decrypted,
 //       "reference MS" for fetching and decrypting the same history with no view,
 //       taking turns for a few rounds
 
@@ -174,11 +175,28 @@ int openChat(QQmlEngine &engine, qint64 peerId, const QString &peerKey)
                     return 1;
                 item->setParentItem(window.contentItem());
                 auto *chat = view->property("chatState").value<ChatViewState *>();
-                if (!chat || !waitUntil([chat] { return historyShown(chat, ChatHistory::pageSize); }))
+                if (!chat)
                     return 1;
-                std::printf("decrypted %.3f\n", double(clock.nsecsElapsed()) / 1e6);
-                waitForFrame(&window);
-                std::printf("ours %.3f\n", double(clock.nsecsElapsed()) / 1e6);
+                // Drawn: the first frame that began with the whole history decrypted.
+                double decryptedMs = 0;
+                double drawnMs = 0;
+                const QMetaObject::Connection began =
+                    QObject::connect(&window, &QQuickWindow::afterAnimating, [&] {
+                        if (decryptedMs == 0 && historyShown(chat, ChatHistory::pageSize))
+                            decryptedMs = double(clock.nsecsElapsed()) / 1e6;
+                    });
+                const QMetaObject::Connection swapped =
+                    QObject::connect(&window, &QQuickWindow::frameSwapped, [&] {
+                        if (decryptedMs > 0 && drawnMs == 0)
+                            drawnMs = double(clock.nsecsElapsed()) / 1e6;
+                    });
+                const bool drawn = waitUntil([&drawnMs] { return drawnMs > 0; });
+                QObject::disconnect(began);
+                QObject::disconnect(swapped);
+                if (!drawn)
+                    return 1;
+                std::printf("decrypted %.3f\n", decryptedMs);
+                std::printf("ours %.3f\n", drawnMs);
             } else {
                 QCoro::waitFor(fetchAndDecrypt(state->messaging(), peerId, peerKey, state->deviceId()));
                 std::printf("reference %.3f\n", double(clock.nsecsElapsed()) / 1e6);

@@ -123,18 +123,13 @@ Item {
     }
     Component {
         id: textContent
-        TextEdit {
+        MessageText {
             objectName: "messageText"
             width: Math.min(implicitWidth, row.maxBubbleWidth)
             padding: 12
             leftPadding: 14
             rightPadding: 14
             text: row.text
-            textFormat: TextEdit.PlainText
-            wrapMode: TextEdit.Wrap
-            readOnly: true
-            selectByMouse: true
-            persistentSelection: false
             font: {
                 const f = Theme.font(15)
                 f.italic = row.recalled

@@ -120,6 +120,20 @@ private slots:
         QCOMPARE(apiRequestsLogged(), before);
     }
 
+    // Closing the app while the registration derives its keys: the registration
+    // that resumes afterwards stops with an error and sends nothing.
+    void closingDuringKeyDerivationStops()
+    {
+        auto client = std::make_unique<Client>(server.baseUrl());
+        QCoro::Task<SessionData> task = client->state.authService().registerAccount(
+            QStringLiteral("Closed"), password, QStringLiteral("invite-%1").arg(invitesUsed));
+        const int before = apiRequestsLogged();
+        client.reset();
+        QVERIFY(awaitError(std::move(task)));
+        QTest::qWait(100);
+        QCOMPARE(apiRequestsLogged(), before);
+    }
+
     // Sign-in explains unusable account data in the user's language and keeps nothing.
     void unusableAccountDataFailsInChinese_data()
     {
