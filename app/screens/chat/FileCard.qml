@@ -70,11 +70,11 @@ Item {
 
             Column {
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, card.maxWidth - 12 - 20 - 50 - (end.visible ? 42 : 0))
                 spacing: 2
                 Text {
                     objectName: "fileName"
-                    width: Math.min(implicitWidth, parent.width)
+                    // What the card has left beside the icon and the button.
+                    width: Math.min(implicitWidth, card.maxWidth - 12 - 20 - 50 - (end.visible ? 42 : 0))
                     text: card.name
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle

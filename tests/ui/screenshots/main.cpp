@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -111,9 +112,22 @@ int conversationRow(QObject *state, const QString &title)
 
 // In the open chat: an upload under way, files dragged over it from another
 // program, or its newest picture opened in the viewer.
+// The state of the chat view shown; views made by a repeater are found through the
+// item tree, not the object tree.
+parlo::ChatViewState *shownChat(QQuickItem *item)
+{
+    if (auto *chat = item->property("chatState").value<parlo::ChatViewState *>())
+        return chat;
+    for (QQuickItem *child : item->childItems()) {
+        if (parlo::ChatViewState *chat = shownChat(child))
+            return chat;
+    }
+    return nullptr;
+}
+
 bool actInChat(QQuickWindow *window, const QString &action)
 {
-    auto *chat = window->findChild<parlo::ChatViewState *>();
+    parlo::ChatViewState *chat = shownChat(window->contentItem());
     if (!chat)
         return false;
     const QStringList words = action.split(QLatin1Char(':'));
