@@ -64,7 +64,7 @@ bool picturesShown(ChatViewState *chat)
     for (const Message &m : chat->messages()->messages()) {
         if (m.type != QLatin1String("image"))
             continue;
-        if (!chat->pictures()->tile(double(m.id)).contains(QStringLiteral("image")))
+        if (!chat->pictures()->tile(double(m.id)).value(QStringLiteral("drawn")).toBool())
             return false;
         ++pictures;
     }

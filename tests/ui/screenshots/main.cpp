@@ -136,9 +136,11 @@ bool actInChat(QQuickWindow *window, const QString &action)
         return true;
     }
     if (words.first() == QLatin1String("drag")) {
-        static QMimeData files;
-        files.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/行程照片.zip"))});
-        QDragEnterEvent enter(QPoint(window->width() * 2 / 3, window->height() / 2), Qt::CopyAction, &files,
+        // Lives with the window, which may ask for the dragged data while it draws.
+        auto *files = new QMimeData;
+        files->setParent(window);
+        files->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/行程照片.zip"))});
+        QDragEnterEvent enter(QPoint(window->width() * 2 / 3, window->height() / 2), Qt::CopyAction, files,
                               Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window, &enter);
         return true;
