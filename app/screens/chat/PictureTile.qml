@@ -31,8 +31,11 @@ Item {
         anchors.fill: parent
         active: tile.drawn
         sourceComponent: RoundedImage {
-            image: tile.shown.image
             radius: 12
+            Binding on image {
+                when: tile.drawn
+                value: tile.shown.image
+            }
         }
     }
 

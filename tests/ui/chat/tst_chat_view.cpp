@@ -30,6 +30,13 @@ const QString chatPage = QStringLiteral(
     "  Component.onCompleted: push(page)\n"
     "  Component { id: page; ChatPage { peerId: %1; peerName: \"Bob 鲍勃\"; peerPublicKey: \"%2\" } } }");
 
+// Types `text` as a user would into the focused field of `window`.
+void typeInto(QWindow *window, const char *text)
+{
+    for (const char *c = text; *c; ++c)
+        QTest::keyClick(window, *c);
+}
+
 // A chat view in a window of its own, over an AppState signed in as `user`.
 class ChatWindow {
 public:
@@ -209,6 +216,33 @@ private slots:
         QTRY_COMPARE(chat.find("stack")->property("depth").toInt(), 1);
     }
 
+    void enterSendsTheTypedTextAndTheToggleLabelsTheHeader()
+    {
+        ChatWindow chat(_server->baseUrl(), "alice", *_bob, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.chatState() && !chat.chatState()->history()->initialLoading());
+        QQuickItem *input = chat.find("messageInput");
+        QVERIFY(!chat.find("burnLabel")->isVisible());
+        QQuickItem *burn = chat.find("burnToggle");
+        QTest::mouseClick(chat.window.get(), Qt::LeftButton, {},
+                          burn->mapToScene(QPointF(burn->width() / 2, burn->height() / 2)).toPoint());
+        QTRY_VERIFY(chat.find("burnLabel")->isVisible());
+        QVERIFY(chat.chatState()->composer()->burnAfterRead());
+
+        input->forceActiveFocus();
+        typeInto(chat.window.get(), "see you at 9");
+        QCOMPARE(chat.chatState()->composer()->text(), QStringLiteral("see you at 9"));
+        const qsizetype before = chat.chatState()->messages()->messages().size();
+        QTest::keyClick(chat.window.get(), Qt::Key_Return);
+        QTRY_COMPARE(chat.chatState()->messages()->messages().size(), before + 1);
+        QCOMPARE(input->property("text").toString(), QString());
+        QVERIFY(chat.chatState()->messages()->messages().last().burnAfter);
+
+        // The field keeps working after it was cleared by a send.
+        typeInto(chat.window.get(), "ok");
+        QCOMPARE(chat.chatState()->composer()->text(), QStringLiteral("ok"));
+    }
+
     void dropOverlayFollowsTheDragAndADropSends()
     {
         ChatWindow chat(_server->baseUrl(), "alice", *_carol, chatView);
@@ -255,11 +289,14 @@ private slots:
         state->messages()->removePending(-7);
         QTRY_VERIFY(!part("pendingStatus"));
 
-        // A real upload: the bubble shows while it runs, the file's row follows.
-        QCoro::Task<> upload =
-            state->uploads()->startUpload(QByteArray(4096, 'd'), QStringLiteral("data.bin"));
-        QTRY_VERIFY(part("pendingStatus"));
-        await(std::move(upload));
+        // A real upload: its pending row comes and goes, the file's row follows.
+        QStringList inserted;
+        connect(state->messages(), &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &, int first) {
+                    inserted << state->messages()->index(first).data(MessageListModel::KeyRole).toString();
+                });
+        await(state->uploads()->startUpload(QByteArray(4096, 'd'), QStringLiteral("data.bin")));
+        QVERIFY(inserted.value(0).startsWith(QStringLiteral("pending_")));
         QTRY_VERIFY(!part("pendingStatus"));
         QCOMPARE(state->messages()->messages().last().content, QStringLiteral("data.bin"));
     }
