@@ -30,6 +30,11 @@ qt_add_qml_module(app
     screens/chat/chat_history.h screens/chat/chat_history.cpp
     screens/chat/chat_view_state.h screens/chat/chat_view_state.cpp
     screens/chat/bubble_frame.h screens/chat/bubble_frame.cpp
+    screens/chat/chat_composer.h screens/chat/chat_composer.cpp
+    screens/chat/chat_uploads.h screens/chat/chat_uploads.cpp
+    screens/chat/media_folders.h screens/chat/media_folders.cpp
+    screens/chat/picture_loader.h screens/chat/picture_loader.cpp
+    screens/chat/media_saving.h screens/chat/media_saving.cpp
   QML_FILES
     ParloApp.qml
     AuthGate.qml
@@ -72,7 +77,12 @@ qt_add_qml_module(app
     screens/chat/MessageBubble.qml
     screens/chat/MessageText.qml
     screens/chat/DeviceBadge.qml
-    screens/chat/FileCaption.qml
+    screens/chat/ChatInputRow.qml
+    screens/chat/DropOverlay.qml
+    screens/chat/PictureTile.qml
+    screens/chat/FileCard.qml
+    screens/chat/PendingBubble.qml
+    screens/chat/ImageViewer.qml
   RESOURCES
     assets/icon.png
 )

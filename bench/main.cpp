@@ -17,7 +17,10 @@ static const Group groups[] = {
     {"crypto", "password derivation, 200 MiB seal and open, a 100-message history", runCryptoBench},
     {"transfer", "200 MiB through parlo-server against curl, and over the LAN against a socket copy",
      runTransferBench},
-    {"ui", "the app's first frame and memory against a bare Qt Quick window, opening a chat", runUiBench},
+    {"ui",
+     "the app's first frame and memory against a bare Qt Quick window, opening a chat, sending a file, a "
+     "chat of pictures",
+     runUiBench},
 };
 
 int main(int argc, char **argv)

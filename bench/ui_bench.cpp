@@ -1,7 +1,8 @@
 // The UI figures: the app's first frame and resident size against a bare Qt Quick
-// Controls window, and opening a chat against fetching and decrypting its history
-// without a view. Windows run offscreen with the software renderer, in programs of
-// their own (parlo-bench-app, parlo-bench-bare) started beside this one.
+// Controls window, opening a chat against fetching and decrypting its history
+// without a view, sending a file from a chat against curl posting it, and opening a
+// chat of pictures against fetching and decoding them without a view. Windows run offscreen with the software
+// renderer, in programs of their own (parlo-bench-app, parlo-bench-bare) started beside this one.
 
 #include "groups.h"
 #include "ui_seed.h"
@@ -9,7 +10,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -85,6 +88,19 @@ WindowRun runWindow(const char *program, const QStringList &args, const QString 
     return run;
 }
 
+// `size` bytes that no step on the way can compress.
+void writeRandomFile(const QString &path, qint64 size)
+{
+    QFile file(path);
+    require(file.open(QIODevice::WriteOnly), QStringLiteral("cannot write %1").arg(path));
+    QRandomGenerator random(11);
+    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    for (qint64 written = 0; written < size; written += block.size()) {
+        random.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+        require(file.write(block) == block.size(), QStringLiteral("cannot write %1").arg(path));
+    }
+}
+
 } // namespace
 
 void runUiBench(Report &report, const QStringList &)
@@ -130,6 +146,32 @@ void runUiBench(Report &report, const QStringList &)
                 chat.values.value(QStringLiteral("decrypted")));
     report.add({"open_chat_100", chat.values.value(QStringLiteral("ours")),
                 chat.values.value(QStringLiteral("reference")), "ms (median of 5)"});
+
+    QTemporaryDir files;
+    require(files.isValid(), QStringLiteral("no temporary folder"));
+    const QString big = files.filePath(QStringLiteral("video.mp4"));
+    writeRandomFile(big, 200LL * 1024 * 1024);
+    const WindowRun send =
+        runWindow("parlo-bench-app",
+                  QStringList{QStringLiteral("send-file"), QStringLiteral("--peer-id"),
+                              QString::number(seed.shortPeerId), QStringLiteral("--peer-key"),
+                              seed.shortPeerKey, QStringLiteral("--file"), big} +
+                      signedIn,
+                  home.path(), false);
+    const double aboveIdleMib =
+        (send.values.value(QStringLiteral("peak")) - send.values.value(QStringLiteral("idle"))) / 1024.0;
+    std::printf("send_file_200MiB_from_disk peak_rss_above_idle=%.1f MiB (goal <= 300.0)\n", aboveIdleMib);
+    report.add({"send_file_200MiB_from_disk", send.values.value(QStringLiteral("ours")),
+                send.values.value(QStringLiteral("reference")), "ms (median of 3, reference: curl -F)"});
+
+    const WindowRun pictures = runWindow(
+        "parlo-bench-app",
+        QStringList{QStringLiteral("open-pictures"), QStringLiteral("--peer-id"),
+                    QString::number(seed.picturePeerId), QStringLiteral("--peer-key"), seed.picturePeerKey} +
+            signedIn,
+        home.path(), false);
+    report.add({"open_chat_20_pictures", pictures.values.value(QStringLiteral("ours")),
+                pictures.values.value(QStringLiteral("reference")), "ms (median of 3)"});
 
     const WindowRun idle =
         runWindow("parlo-bench-app",

@@ -3,10 +3,15 @@
 #include "crypto/base64.h"
 #include "crypto/primitives.h"
 #include "services/auth_service.h"
+#include "services/file_sending.h"
 #include "services/messaging_service.h"
 #include "services/result_fields.h"
 
+#include <QBuffer>
 #include <QCoro/QCoroTask>
+#include <QImage>
+#include <QRandomGenerator>
+#include <cmath>
 #include <stdexcept>
 
 namespace parlo::bench {
@@ -75,6 +80,30 @@ void converse(const MessagingService &me, const SessionData &mine, const Messagi
     }
 }
 
+// A photo-like JPEG of about `size` bytes: fine detail that does not compress away.
+QByteArray pictureOfSize(qint64 size)
+{
+    QRandomGenerator random(7);
+    int width = 1200;
+    QByteArray bytes;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        QImage image(width, width * 3 / 4, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = qRgb(x * 255 / width, int(random.bounded(256)), y * 255 / image.height());
+        }
+        bytes.clear();
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 90);
+        if (bytes.size() > size * 9 / 10 && bytes.size() < size * 11 / 10)
+            break;
+        width = int(width * std::sqrt(double(size) / double(bytes.size())));
+    }
+    return bytes;
+}
+
 } // namespace
 
 QStringList UiSeed::invites() const
@@ -108,6 +137,17 @@ void UiSeed::fill(test::ServerProcess &server)
         const MessagingService theirs(peerApi, crypto, peer);
         const int messages = i == 0 ? busyMessages : i == 1 ? shortMessages : 1;
         converse(mine, me, theirs, peer, messages);
+        if (i == 2) {
+            const FileService files(peerApi, crypto, peer);
+            const FileSender sender(theirs, files, nullptr, peer, std::nullopt);
+            const QByteArray picture = pictureOfSize(pictureBytes);
+            for (int p = 0; p < pictures; ++p)
+                QCoro::waitFor(
+                    sender.send(picture, QStringLiteral("photo-%1.jpg").arg(p + 1),
+                                FileRecipient{me.userId, me.keyPair.publicBase64(), std::nullopt}));
+            picturePeerId = peer.userId;
+            picturePeerKey = peer.keyPair.publicBase64();
+        }
         peerApi.setToken(std::nullopt);
         if (i == 0)
             busyPeerName = peer.username;

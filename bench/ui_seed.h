@@ -10,18 +10,23 @@ namespace parlo::bench {
 // A parlo-server holding what the UI figures need, made through the REST interface as
 // clients make it: "me", signed in and stored in `profile`, with `friends` friends and a
 // conversation with each, one of them (`busyPeer`) `busyMessages` long and another
-// (`shortPeer`) `shortMessages` long. The friends share one set of keys, so that 200
-// accounts do not cost 200 password derivations.
+// (`shortPeer`) `shortMessages` long, and a third (`picturePeer`) of `pictures` pictures. The friends share
+// one set of keys, so that 200 accounts do not cost 200 password derivations.
 struct UiSeed {
     int friends = 200;
     int busyMessages = 1000;
     int shortMessages = 100;
+    // Sent by a third friend (`picturePeer`), each about `pictureBytes` long.
+    int pictures = 20;
+    qint64 pictureBytes = 2 * 1024 * 1024;
 
     QString profile;
     QUrl url;
     qint64 shortPeerId = 0;
     QString shortPeerKey;
     QString busyPeerName;
+    qint64 picturePeerId = 0;
+    QString picturePeerKey;
 
     // Raises when a request fails.
     void fill(test::ServerProcess &server);

@@ -13,9 +13,18 @@
 //       text decrypted,
 //       "reference MS" for fetching and decrypting the same history with no view,
 //       taking turns for a few rounds
+//   parlo-bench-app send-file --server URL --profile DIR --peer-id ID --peer-key KEY --file PATH
+//       "ours MS" for a chat view's send of the file until its message is posted,
+//       "reference MS" for curl posting the same file to the same endpoint, taking turns;
+//       "idle KIB" and "peak KIB", the resident size before and at most during a send
+//   parlo-bench-app open-pictures --server URL --profile DIR --peer-id ID --peer-key KEY
+//       "ours MS" for a chat view from creation to every picture tile drawn, "reference MS"
+//       for downloading, decrypting and decoding the same pictures with no view
 
 #include "app_state_provider.h"
+#include "chat_window.h"
 #include "launch.h"
+#include "media_runs.h"
 #include "screens/chat/chat_view_state.h"
 #include "window_probe.h"
 
@@ -37,27 +46,8 @@
 namespace {
 
 using namespace parlo;
-
-// Runs the event loop until `done` holds; false after `limitMs`.
-bool waitUntil(const std::function<bool()> &done, int limitMs = 120000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
-
-void waitForFrame(QQuickWindow *window)
-{
-    QEventLoop loop;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
-    window->update();
-    loop.exec();
-}
+using bench::waitForFrame;
+using bench::waitUntil;
 
 template <typename T> T *findByType(QObject *root, const char *className)
 {
@@ -140,41 +130,22 @@ QCoro::Task<> fetchAndDecrypt(const MessagingService *messaging, qint64 peerId, 
 
 int openChat(QQmlEngine &engine, qint64 peerId, const QString &peerKey)
 {
-    // The state the views reach, taken as they take it.
-    QQmlComponent probe(&engine);
-    probe.setData(
-        "import QtQml\nimport Parlo\nQtObject { readonly property var state: AppStateProvider.state }\n",
-        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/state.qml")));
-    const std::unique_ptr<QObject> holder(probe.create());
-    AppState *state = holder ? holder->property("state").value<AppState *>() : nullptr;
+    std::unique_ptr<QObject> holder;
+    AppState *state = bench::restoredState(engine, holder);
     if (!state)
-        return 1;
-    QCoro::waitFor(state->loadSettings());
-    if (!QCoro::waitFor(state->restoreSession()))
         return 1;
     QQuickWindow window;
     window.resize(runner::windowSize);
     window.show();
     waitForFrame(&window);
-    QQmlComponent chatView(&engine);
-    chatView.setData(
-        "import Parlo\nChatView { anchors.fill: parent }\n",
-        QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/chat.qml")));
-    const QVariantMap inputs{{QStringLiteral("peerId"), double(peerId)},
-                             {QStringLiteral("peerName"), QStringLiteral("friend-001")},
-                             {QStringLiteral("peerPublicKey"), peerKey}};
     constexpr int rounds = 5;
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             QElapsedTimer clock;
             clock.start();
             if ((round + turn) % 2 == 0) {
-                std::unique_ptr<QObject> view(chatView.createWithInitialProperties(inputs));
-                auto *item = qobject_cast<QQuickItem *>(view.get());
-                if (!item)
-                    return 1;
-                item->setParentItem(window.contentItem());
-                auto *chat = view->property("chatState").value<ChatViewState *>();
+                const bench::OpenedChat opened = bench::openChatView(engine, window, peerId, peerKey);
+                ChatViewState *chat = opened.state;
                 if (!chat)
                     return 1;
                 // Drawn: the first frame that began with the whole history decrypted.
@@ -238,7 +209,9 @@ int main(int argc, char **argv)
                                     QStringLiteral("id"));
     const QCommandLineOption peerKey(QStringLiteral("peer-key"), QStringLiteral("public key"),
                                      QStringLiteral("base64"));
-    parser.addOptions({server, profile, peer, rows, peerId, peerKey});
+    const QCommandLineOption file(QStringLiteral("file"), QStringLiteral("file to send"),
+                                  QStringLiteral("path"));
+    parser.addOptions({server, profile, peer, rows, peerId, peerKey, file});
     parser.addPositionalArgument(QStringLiteral("mode"), QStringLiteral("startup"));
     parser.process(application);
     const QString mode = parser.positionalArguments().value(0);
@@ -256,6 +229,11 @@ int main(int argc, char **argv)
     engine.addImportPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data")));
     if (mode == QLatin1String("open-chat"))
         return openChat(engine, parser.value(peerId).toLongLong(), parser.value(peerKey));
+    if (mode == QLatin1String("send-file"))
+        return bench::sendFileRun(engine, parser.value(peerId).toLongLong(), parser.value(peerKey),
+                                  parser.value(file));
+    if (mode == QLatin1String("open-pictures"))
+        return bench::openPicturesRun(engine, parser.value(peerId).toLongLong(), parser.value(peerKey));
     std::unique_ptr<QObject> object = createRoot(engine);
     auto *window = qobject_cast<QQuickWindow *>(object.get());
     if (!window)

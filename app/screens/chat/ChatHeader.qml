@@ -8,6 +8,7 @@ Rectangle {
     property string peerName
     property bool isOwnDevice
     property bool online
+    property bool burnAfterRead
 
     implicitHeight: 64
     color: Theme.scheme.surface
@@ -39,12 +40,23 @@ Rectangle {
             font: Theme.font(16, Font.DemiBold)
             color: Theme.scheme.onSurface
         }
-        Text {
-            objectName: "peerStatus"
-            text: header.isOwnDevice ? "同账号设备" : header.online ? "在线" : "离线"
-            textFormat: Text.PlainText
-            font: Theme.font(12)
-            color: Theme.colors.textSecondary
+        Row {
+            spacing: 8
+            Text {
+                objectName: "peerStatus"
+                text: header.isOwnDevice ? "同账号设备" : header.online ? "在线" : "离线"
+                textFormat: Text.PlainText
+                font: Theme.font(12)
+                color: Theme.colors.textSecondary
+            }
+            Text {
+                objectName: "burnLabel"
+                visible: header.burnAfterRead
+                text: "阅后即焚"
+                textFormat: Text.PlainText
+                font: Theme.font(12, Font.DemiBold)
+                color: "#FF9500"
+            }
         }
     }
 

@@ -61,13 +61,24 @@ Page {
                 font: Theme.styles.appBarTitle
                 color: Theme.scheme.onSurface
             }
-            Text {
-                objectName: "pageStatus"
-                visible: !page.isOwnDevice
-                text: chat.chatState.peerOnline ? "在线" : "离线"
-                textFormat: Text.PlainText
-                font: Theme.font(12)
-                color: Theme.colors.textSecondary
+            Row {
+                spacing: 8
+                Text {
+                    objectName: "pageStatus"
+                    visible: !page.isOwnDevice
+                    text: chat.chatState.peerOnline ? "在线" : "离线"
+                    textFormat: Text.PlainText
+                    font: Theme.font(12)
+                    color: Theme.colors.textSecondary
+                }
+                Text {
+                    objectName: "pageBurnLabel"
+                    visible: chat.chatState.composer.burnAfterRead
+                    text: "阅后即焚"
+                    textFormat: Text.PlainText
+                    font: Theme.font(12, Font.DemiBold)
+                    color: "#FF9500"
+                }
             }
         }
 

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Dialogs
 import QtQuick.Layouts
 import Parlo
 
@@ -46,6 +47,7 @@ Item {
             peerName: chatView.peerName
             isOwnDevice: chatView.isOwnDevice
             online: viewState.peerOnline
+            burnAfterRead: viewState.composer.burnAfterRead
         }
 
         Item {
@@ -79,6 +81,7 @@ Item {
                     peerName: chatView.peerName
                     isOwnDevice: chatView.isOwnDevice
                     rows: viewState.messages
+                    chat: viewState
                     onMenuRequested: (position) => {
                         const at = mapToItem(chatView, position)
                         chatView.messageMenuRequested(messageId, at.x, at.y)
@@ -101,5 +104,56 @@ Item {
                 onRetry: viewState.retry()
             }
         }
+
+        ChatInputRow {
+            objectName: "inputRow"
+            Layout.fillWidth: true
+            composer: viewState.composer
+            onAttachRequested: fileDialog.open()
+        }
+    }
+
+    // The whole view takes dropped files, header and input row included.
+    DropArea {
+        id: drop
+        anchors.fill: parent
+        keys: ["text/uri-list"]
+        onDropped: (event) => {
+            viewState.uploads.sendDropped(event.urls)
+            event.acceptProposedAction()
+        }
+    }
+
+    DropOverlay {
+        objectName: "dropOverlay"
+        anchors.fill: parent
+        visible: drop.containsDrag
+    }
+
+    FileDialog {
+        id: fileDialog
+        fileMode: FileDialog.OpenFile
+        onAccepted: viewState.uploads.sendChosen(selectedFile)
+    }
+
+    ImageViewer {
+        id: viewer
+        objectName: "imageViewer"
+        property double messageId
+        onSaveRequested: viewState.saving.save(messageId)
+    }
+
+    Connections {
+        target: viewState.pictures
+        function onViewerRequested(messageId) {
+            viewer.messageId = messageId
+            viewer.image = viewState.pictures.fullPicture(messageId)
+            viewer.aspect = viewState.pictures.tile(messageId).aspect || 1
+            viewer.open()
+        }
+    }
+    Connections {
+        target: viewState
+        function onToast(message) { Toast.show(message) }
     }
 }

@@ -21,6 +21,7 @@ Item {
     property string peerName
     property bool isOwnDevice
     property MessageListModel rows
+    property ChatViewState chat
 
     // A long press or a secondary click on the bubble; `position` is in the row.
     signal menuRequested(point position)
@@ -142,37 +143,35 @@ Item {
     }
     Component {
         id: imageTile
-        Rectangle {
-            width: 180
-            height: 135
-            radius: 12
-            color: Theme.colors.fill
-            Text {
-                anchors.centerIn: parent
-                text: "图片"
-                textFormat: Text.PlainText
-                font: Theme.font(13)
-                color: Theme.colors.textSecondary
-            }
+        PictureTile {
+            messageId: row.messageId
+            mine: row.mine
+            pictures: row.chat ? row.chat.pictures : null
+            saving: row.chat ? row.chat.saving : null
         }
     }
     Component {
         id: fileCard
-        FileCaption {
+        FileCard {
+            messageId: row.messageId
+            mine: row.mine
+            recalled: row.recalled
             name: row.fileName
-            detail: row.fileSize === undefined ? "" : Format.bytes(row.fileSize)
-            color: row.textColor
+            size: row.fileSize
+            textColor: row.textColor
             maxWidth: row.maxBubbleWidth
+            saving: row.chat ? row.chat.saving : null
         }
     }
     Component {
         id: pendingContent
-        FileCaption {
+        PendingBubble {
             name: row.fileName
-            detail: "正在发送 " + Math.round(Math.max(0, Math.min(1, row.progress)) * 100) + "% · "
-                    + Format.bytes(row.fileSize)
-            color: Theme.colors.onAccent
-            maxWidth: Math.min(280, row.maxBubbleWidth)
+            isImage: row.type === "image"
+            size: row.fileSize
+            progress: row.progress
+            maxWidth: row.maxBubbleWidth
+            onCancelRequested: row.chat.uploads.cancel(row.messageId)
         }
     }
 }

@@ -80,6 +80,7 @@ QCoro::Task<> ChatHistory::load()
     if (page) {
         _applyPage(std::move(*page));
         _decryptAll();
+        emit loaded();
     } else {
         // What is held stays, and merges with the next successful load.
         _setInitialLoading(false);

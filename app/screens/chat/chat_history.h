@@ -49,6 +49,8 @@ signals:
     void initialLoadingChanged();
     void loadingChanged();
     void loadErrorChanged();
+    // A load has merged a page into the rows.
+    void loaded();
 
 private:
     void _onChatEvent(qint64 peerId);

@@ -7,8 +7,14 @@
 
 namespace parlo {
 
-ChatViewState::ChatViewState(QObject *parent) : QObject(parent), _history(_ctx)
+ChatViewState::ChatViewState(QObject *parent)
+    : QObject(parent), _history(_ctx), _composer(_ctx, _history), _pictures(_ctx), _saving(_ctx),
+      _uploads(_ctx, _history, _pictures)
 {
+    connect(&_history, &ChatHistory::loaded, &_pictures, &PictureLoader::prefetch);
+    connect(&_composer, &ChatComposer::toast, this, &ChatViewState::toast);
+    connect(&_uploads, &ChatUploads::toast, this, &ChatViewState::toast);
+    connect(&_saving, &MediaSaving::toast, this, &ChatViewState::toast);
     connect(&_history, &ChatHistory::initialLoadingChanged, this, &ChatViewState::_updateBody);
     connect(&_history, &ChatHistory::loadErrorChanged, this, &ChatViewState::_updateBody);
     connect(&_ctx.messages, &MessageListModel::countChanged, this, &ChatViewState::_updateBody);
@@ -62,6 +68,12 @@ void ChatViewState::setDeviceId(const QString &id)
         return;
     _ctx.peer.deviceId = id.isEmpty() ? std::nullopt : std::optional(id);
     emit inputsChanged();
+}
+
+void ChatViewState::setMediaFolders(const MediaFolders &folders)
+{
+    _pictures.setFolders(folders);
+    _saving.setFolders(folders);
 }
 
 void ChatViewState::setView(QQuickItem *view)

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "screens/chat/chat_composer.h"
 #include "screens/chat/chat_context.h"
 #include "screens/chat/chat_history.h"
+#include "screens/chat/chat_uploads.h"
+#include "screens/chat/media_saving.h"
+#include "screens/chat/picture_loader.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,6 +32,10 @@ class ChatViewState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY inputsChanged)
     Q_PROPERTY(parlo::MessageListModel *messages READ messages CONSTANT)
     Q_PROPERTY(parlo::ChatHistory *history READ history CONSTANT)
+    Q_PROPERTY(parlo::ChatComposer *composer READ composer CONSTANT)
+    Q_PROPERTY(parlo::ChatUploads *uploads READ uploads CONSTANT)
+    Q_PROPERTY(parlo::PictureLoader *pictures READ pictures CONSTANT)
+    Q_PROPERTY(parlo::MediaSaving *saving READ saving CONSTANT)
     Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
     Q_PROPERTY(bool peerOnline READ peerOnline NOTIFY peerOnlineChanged)
 
@@ -54,6 +62,12 @@ public:
 
     MessageListModel *messages() { return &_ctx.messages; }
     ChatHistory *history() { return &_history; }
+    ChatComposer *composer() { return &_composer; }
+    ChatUploads *uploads() { return &_uploads; }
+    PictureLoader *pictures() { return &_pictures; }
+    MediaSaving *saving() { return &_saving; }
+    // Where pictures and files are looked for and saved besides the user's own folders.
+    void setMediaFolders(const MediaFolders &folders);
     Body body() const { return _body; }
     bool peerOnline() const { return _peerOnline; }
 
@@ -68,6 +82,8 @@ signals:
     void inputsChanged();
     void bodyChanged();
     void peerOnlineChanged();
+    // A short notice for the window's toast.
+    void toast(const QString &message);
 
 private:
     bool _settable() const;
@@ -76,6 +92,10 @@ private:
 
     ChatContext _ctx;
     ChatHistory _history;
+    ChatComposer _composer;
+    PictureLoader _pictures;
+    MediaSaving _saving;
+    ChatUploads _uploads;
     QPointer<QQuickItem> _view;
     Body _body = Loading;
     bool _peerOnline = false;

@@ -102,6 +102,18 @@ void MessageListModel::removePending(qint64 pendingId)
     endRemoveRows();
 }
 
+void MessageListModel::setPendingProgress(qint64 pendingId, double progress)
+{
+    for (qsizetype i = 0; i < _pending.size(); ++i) {
+        if (_pending[i].id != pendingId || _pending[i].progress == progress)
+            continue;
+        _pending[i].progress = progress;
+        const QModelIndex changed = index(_rowOfItem(_messages.size() + i));
+        emit dataChanged(changed, changed, {ProgressRole});
+        return;
+    }
+}
+
 bool MessageListModel::claimEntry(const QString &key)
 {
     if (_entered.contains(key))

@@ -63,6 +63,7 @@ public:
     void addDecrypted(const QList<std::pair<qint64, QString>> &texts);
     void addPending(const PendingUpload &upload);
     void removePending(qint64 pendingId);
+    void setPendingProgress(qint64 pendingId, double progress);
 
     // True only the first time a row is drawn, so that its entry plays once
     // however often the list creates its delegate again.

@@ -3,8 +3,12 @@
 #include "screens/chat/chat_view_state.h"
 #include "server_process.h"
 #include "signed_in_client.h"
+#include "test_files.h"
 #include "test_paths.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QMimeData>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -25,6 +29,13 @@ const QString chatPage = QStringLiteral(
     "StackView { objectName: \"stack\"; anchors.fill: parent; initialItem: Item {}\n"
     "  Component.onCompleted: push(page)\n"
     "  Component { id: page; ChatPage { peerId: %1; peerName: \"Bob 鲍勃\"; peerPublicKey: \"%2\" } } }");
+
+// Types `text` as a user would into the focused field of `window`.
+void typeInto(QWindow *window, const char *text)
+{
+    for (const char *c = text; *c; ++c)
+        QTest::keyClick(window, *c);
+}
 
 // A chat view in a window of its own, over an AppState signed in as `user`.
 class ChatWindow {
@@ -90,6 +101,28 @@ public:
     {
         QQuickItem *item = row(index);
         return item ? item->property("key").toString() : QString();
+    }
+
+    ChatViewState *chatState() const
+    {
+        QQuickItem *view = find("chat");
+        return view ? view->property("chatState").value<ChatViewState *>() : nullptr;
+    }
+    // Files dragged from another program to `at` in the window.
+    void drag(QEvent::Type type, const QList<QUrl> &files, QPoint at = {200, 300})
+    {
+        QMimeData mime;
+        mime.setUrls(files);
+        if (type == QEvent::DragEnter) {
+            QDragEnterEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window.get(), &event);
+        } else if (type == QEvent::Drop) {
+            QDropEvent event(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(window.get(), &event);
+        } else {
+            QDragLeaveEvent event;
+            QCoreApplication::sendEvent(window.get(), &event);
+        }
     }
 
     QTemporaryDir _prefs;
@@ -181,6 +214,126 @@ private slots:
 
         QMetaObject::invokeMethod(chat.find("back"), "clicked");
         QTRY_COMPARE(chat.find("stack")->property("depth").toInt(), 1);
+    }
+
+    void enterSendsTheTypedTextAndTheToggleLabelsTheHeader()
+    {
+        ChatWindow chat(_server->baseUrl(), "alice", *_bob, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.chatState() && !chat.chatState()->history()->initialLoading());
+        QQuickItem *input = chat.find("messageInput");
+        QVERIFY(!chat.find("burnLabel")->isVisible());
+        QQuickItem *burn = chat.find("burnToggle");
+        QTest::mouseClick(chat.window.get(), Qt::LeftButton, {},
+                          burn->mapToScene(QPointF(burn->width() / 2, burn->height() / 2)).toPoint());
+        QTRY_VERIFY(chat.find("burnLabel")->isVisible());
+        QVERIFY(chat.chatState()->composer()->burnAfterRead());
+
+        input->forceActiveFocus();
+        typeInto(chat.window.get(), "see you at 9");
+        QCOMPARE(chat.chatState()->composer()->text(), QStringLiteral("see you at 9"));
+        const qsizetype before = chat.chatState()->messages()->messages().size();
+        QTest::keyClick(chat.window.get(), Qt::Key_Return);
+        QTRY_COMPARE(chat.chatState()->messages()->messages().size(), before + 1);
+        QCOMPARE(input->property("text").toString(), QString());
+        QVERIFY(chat.chatState()->messages()->messages().last().burnAfter);
+
+        // The field keeps working after it was cleared by a send.
+        typeInto(chat.window.get(), "ok");
+        QCOMPARE(chat.chatState()->composer()->text(), QStringLiteral("ok"));
+    }
+
+    void dropOverlayFollowsTheDragAndADropSends()
+    {
+        ChatWindow chat(_server->baseUrl(), "alice", *_carol, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.chatState() && !chat.chatState()->history()->initialLoading());
+        QVERIFY(!chat.find("dropOverlay")->isVisible());
+        QTemporaryDir folder;
+        writeFile(folder.filePath("清单.txt"), "milk, bread");
+        const QList<QUrl> files{QUrl::fromLocalFile(folder.filePath("清单.txt"))};
+
+        chat.drag(QEvent::DragEnter, files);
+        QTRY_VERIFY(chat.find("dropOverlay")->isVisible());
+        QCOMPARE(chat.find("dropHint")->property("text").toString(), QStringLiteral("松开即可发送文件"));
+        chat.drag(QEvent::DragLeave, files);
+        QTRY_VERIFY(!chat.find("dropOverlay")->isVisible());
+
+        chat.drag(QEvent::DragEnter, files);
+        QTRY_VERIFY(chat.find("dropOverlay")->isVisible());
+        chat.drag(QEvent::Drop, files);
+        QTRY_VERIFY(!chat.find("dropOverlay")->isVisible());
+        QTRY_COMPARE(chat.key(0), QString::number(chat.chatState()->messages()->messages().value(0).id));
+        QCOMPARE(chat.chatState()->messages()->messages().last().content, QStringLiteral("清单.txt"));
+    }
+
+    void pendingBubbleShowsProgressAndGoes()
+    {
+        ChatWindow chat(_server->baseUrl(), "alice", *_bob, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.chatState() && !chat.chatState()->history()->initialLoading());
+        ChatViewState *state = chat.chatState();
+        // The newest row's part named `name`, when it has one.
+        const auto part = [&chat](const char *name) -> QQuickItem * {
+            QQuickItem *row = chat.row(0);
+            return row ? row->findChild<QQuickItem *>(QString::fromLatin1(name)) : nullptr;
+        };
+        state->messages()->addPending({-7, QStringLiteral("周报.docx"), 2048, false, 0});
+        QTRY_VERIFY(part("pendingStatus"));
+        QCOMPARE(part("pendingStatus")->property("text").toString(), QStringLiteral("正在发送 0% · 2.0 KB"));
+        QVERIFY(part("pendingProgress")->property("indeterminate").toBool());
+        state->messages()->setPendingProgress(-7, 0.404);
+        QTRY_COMPARE(part("pendingStatus")->property("text").toString(),
+                     QStringLiteral("正在发送 40% · 2.0 KB"));
+        QVERIFY(!part("pendingProgress")->property("indeterminate").toBool());
+        state->messages()->removePending(-7);
+        QTRY_VERIFY(!part("pendingStatus"));
+
+        // A real upload: its pending row comes and goes, the file's row follows.
+        QStringList inserted;
+        connect(state->messages(), &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &, int first) {
+                    inserted << state->messages()->index(first).data(MessageListModel::KeyRole).toString();
+                });
+        await(state->uploads()->startUpload(QByteArray(4096, 'd'), QStringLiteral("data.bin")));
+        QVERIFY(inserted.value(0).startsWith(QStringLiteral("pending_")));
+        QTRY_VERIFY(!part("pendingStatus"));
+        QCOMPARE(state->messages()->messages().last().content, QStringLiteral("data.bin"));
+    }
+
+    void viewerOpensOverTheWindowAndCloses()
+    {
+        ChatWindow chat(_server->baseUrl(), "alice", *_bob, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.chatState() && !chat.chatState()->history()->initialLoading());
+        ChatViewState *state = chat.chatState();
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        await(state->uploads()->startUpload(bytes, QStringLiteral("cyan.png")));
+        const qint64 id = state->messages()->messages().last().id;
+        QTRY_VERIFY(state->pictures()->tile(double(id)).value("drawn").toBool());
+        auto *viewer = chat.window->findChild<QObject *>(QStringLiteral("imageViewer"));
+        QVERIFY(viewer);
+
+        state->pictures()->open(double(id));
+        QTRY_VERIFY(viewer->property("opened").toBool());
+        auto *picture = chat.window->findChild<QQuickItem *>(QStringLiteral("viewerPicture"));
+        // Fitted whole inside the window: 420 wide, in proportion.
+        QCOMPARE(picture->width(), 420.0);
+        QCOMPARE(picture->height(), 280.0);
+        auto *close = chat.window->findChild<QQuickItem *>(QStringLiteral("viewerClose"));
+        QTest::mouseClick(chat.window.get(), Qt::LeftButton, {},
+                          close->mapToScene(QPointF(close->width() / 2, close->height() / 2)).toPoint());
+        QTRY_VERIFY(!viewer->property("visible").toBool());
+
+        state->pictures()->open(double(id));
+        QTRY_VERIFY(viewer->property("opened").toBool());
+        QTest::keyClick(chat.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!viewer->property("visible").toBool());
     }
 };
 

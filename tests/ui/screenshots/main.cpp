@@ -4,6 +4,7 @@
 // conversations as clients fill it.
 
 #include "app_state_provider.h"
+#include "screens/chat/chat_view_state.h"
 #include "seeded_server.h"
 
 #include <QAbstractItemModel>
@@ -11,8 +12,10 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -29,9 +32,11 @@ struct Shot {
     const char *name;
     const char *source;
     int settleMs; // after the first frame, for animations; the splash is only there for that frame
-    QPoint page;  // a point that shows the page colour (in a dialog: the dialog's own)
+    QPoint page;  // a point that shows the page colour (in a dialog: the dialog's own); none under an overlay
     QVariantMap properties = {};
-    QString action = {}; // what a user does before the picture: "select:USERNAME" or "open:TITLE"
+    // What a user does before the picture, steps apart by ";": "select:USERNAME" or
+    // "open:TITLE", then in the open chat "pending:NAME:PERCENT", "drag" or "view:latest".
+    QString action = {};
 };
 
 const Shot signedOutShots[] = {
@@ -105,10 +110,59 @@ int conversationRow(QObject *state, const QString &title)
     return -1;
 }
 
+// In the open chat: an upload under way, files dragged over it from another
+// program, or its newest picture opened in the viewer.
+// The state of the chat view shown; views made by a repeater are found through the
+// item tree, not the object tree.
+parlo::ChatViewState *shownChat(QQuickItem *item)
+{
+    if (auto *chat = item->property("chatState").value<parlo::ChatViewState *>())
+        return chat;
+    for (QQuickItem *child : item->childItems()) {
+        if (parlo::ChatViewState *chat = shownChat(child))
+            return chat;
+    }
+    return nullptr;
+}
+
+bool actInChat(QQuickWindow *window, const QString &action)
+{
+    parlo::ChatViewState *chat = shownChat(window->contentItem());
+    if (!chat)
+        return false;
+    const QStringList words = action.split(QLatin1Char(':'));
+    if (words.first() == QLatin1String("pending") && words.size() == 3) {
+        chat->messages()->addPending({-1, words[1], 48'234'496, false, words[2].toDouble() / 100});
+        return true;
+    }
+    if (words.first() == QLatin1String("drag")) {
+        // Lives with the window, which may ask for the dragged data while it draws.
+        auto *files = new QMimeData;
+        files->setParent(window);
+        files->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/行程照片.zip"))});
+        QDragEnterEvent enter(QPoint(window->width() * 2 / 3, window->height() / 2), Qt::CopyAction, files,
+                              Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &enter);
+        return true;
+    }
+    if (words.first() == QLatin1String("view")) {
+        const QList<parlo::Message> &messages = chat->messages()->messages();
+        for (auto m = messages.crbegin(); m != messages.crend(); ++m) {
+            if (m->type == QLatin1String("image")) {
+                chat->pictures()->open(double(m->id));
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // Opens a conversation the way the shot asks: "select:USERNAME" as adding a friend
 // does in the wide layout, "open:TITLE" as a tap on its row in the compact one.
 bool act(QObject *root, const QString &action)
 {
+    if (!action.startsWith(QLatin1String("select:")) && !action.startsWith(QLatin1String("open:")))
+        return actInChat(qobject_cast<QQuickWindow *>(root), action);
     QObject *state = homeState(root);
     if (!state)
         return false;
@@ -144,9 +198,9 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
         }
         if (shot.settleMs > 0)
             settle(shot.settleMs);
-        if (!shot.action.isEmpty()) {
-            if (!act(root.get(), shot.action)) {
-                QTextStream(stderr) << shot.name << ": cannot " << shot.action << '\n';
+        for (const QString &step : shot.action.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (!act(root.get(), step)) {
+                QTextStream(stderr) << shot.name << ": cannot " << step << '\n';
                 return -1;
             }
             settle(shot.settleMs);
@@ -157,7 +211,7 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
             QTextStream(stderr) << "cannot write " << path << '\n';
             return -1;
         }
-        const QRgb page = image.pixel(shot.page);
+        const QRgb page = shot.page.x() < 0 ? theme.page : image.pixel(shot.page);
         if (page != theme.page) {
             QTextStream(stderr) << path << ": page colour #" << QString::number(page, 16) << ", expected #"
                                 << QString::number(theme.page, 16) << '\n';
@@ -222,6 +276,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QVariantMap compact{{QStringLiteral("width"), 420}, {QStringLiteral("height"), 760}};
+    // Room for the pictures and files of both sides.
+    const QVariantMap tall{{QStringLiteral("width"), 1280}, {QStringLiteral("height"), 1200}};
     const std::vector<Shot> signedInShots{
         {"home-wide-welcome", "qrc:/shots/HomeShot.qml", signedInSettleMs, {700, 40}},
         {"home-wide-chat",
@@ -237,6 +293,30 @@ int main(int argc, char *argv[])
          {200, 30},
          compact,
          QStringLiteral("open:Alice Martin")},
+        {"chat-media",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {700, 40},
+         tall,
+         QStringLiteral("select:alice")},
+        {"chat-pending",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {700, 40},
+         {},
+         QStringLiteral("select:alice;pending:行程视频.mp4:40")},
+        {"chat-drop",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {-1, -1},
+         {},
+         QStringLiteral("select:alice;drag")},
+        {"image-viewer",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {-1, -1},
+         {},
+         QStringLiteral("select:alice;view:latest")},
     };
     const QUrl seededUrl = seeded.url();
     const QString signedInPreferences = seeded.preferences();

@@ -15,20 +15,20 @@ namespace {
 const QStringList invites{QStringLiteral("shot-1"), QStringLiteral("shot-2"), QStringLiteral("shot-3"),
                           QStringLiteral("shot-4"), QStringLiteral("shot-5")};
 
-// A small landscape in the colours of an evening beach.
-QByteArray picture()
+// A small landscape in the colours of an evening beach, or of a clear morning.
+QByteArray picture(bool evening = true)
 {
     QImage image(960, 640, QImage::Format_RGB32);
     QPainter painter(&image);
     QLinearGradient sky(0, 0, 0, 640);
-    sky.setColorAt(0, QColor(0xFF, 0xB3, 0x6B));
-    sky.setColorAt(0.55, QColor(0xF2, 0x6D, 0x7D));
+    sky.setColorAt(0, evening ? QColor(0xFF, 0xB3, 0x6B) : QColor(0x8E, 0xC9, 0xF0));
+    sky.setColorAt(0.55, evening ? QColor(0xF2, 0x6D, 0x7D) : QColor(0xD8, 0xEE, 0xF7));
     sky.setColorAt(0.56, QColor(0x3A, 0x6E, 0xA5));
     sky.setColorAt(1, QColor(0x1B, 0x3A, 0x5C));
     painter.fillRect(image.rect(), sky);
-    painter.setBrush(QColor(0xFF, 0xE0, 0x8A));
+    painter.setBrush(evening ? QColor(0xFF, 0xE0, 0x8A) : QColor(0xFF, 0xF6, 0xD5));
     painter.setPen(Qt::NoPen);
-    painter.drawEllipse(QPoint(620, 330), 70, 70);
+    painter.drawEllipse(evening ? QPoint(620, 330) : QPoint(240, 140), 70, 70);
     painter.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -100,6 +100,8 @@ void SeededServer::fill()
     await(alice.messaging().recall(recalled.id));
     sendFile(alice, me, QByteArray(2'457'600, 'p'), QStringLiteral("旅行计划 v3.pdf"));
     say(me, alice, QStringLiteral("收到，周六见 👋"));
+    sendFile(me, alice, QByteArray(184'320, 'x'), QStringLiteral("预算表-2026.xlsx"));
+    sendFile(alice, me, picture(false), QStringLiteral("morning.jpg"));
 }
 
 } // namespace parlo::test

@@ -13,7 +13,7 @@ namespace parlo::test {
 // A parlo-server filled the way clients fill it, for pictures of the signed-in screens:
 // "xiaolin" with friends of Latin and Chinese names, a conversation with another of
 // xiaolin's devices, and a chat with Alice holding a long text, a burn-after-read text
-// of xiaolin's own, a recalled message, a picture and a file.
+// of xiaolin's own, a recalled message, and pictures and files of both.
 class SeededServer {
 public:
     SeededServer();

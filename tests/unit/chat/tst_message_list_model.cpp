@@ -70,6 +70,15 @@ private slots:
         QCOMPARE(model.count(), 4);
         QCOMPARE(roleOf(model, "pending_-2", MessageListModel::MineRole).toBool(), true);
         QCOMPARE(roleOf(model, "pending_-2", MessageListModel::TypeRole).toString(), QStringLiteral("image"));
+
+        // Progress changes the upload's own row only.
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setPendingProgress(-2, 0.75);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(roleOf(model, "pending_-2", MessageListModel::ProgressRole).toDouble(), 0.75);
+        model.setPendingProgress(-1, 0.5); // gone already
+        QCOMPARE(changed.count(), 1);
         QCOMPARE(resets.count(), 0);
     }
 

@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlo
+
+// The row under the messages: attach, the text, the burn-after-read toggle and send.
+Item {
+    id: row
+
+    property ChatComposer composer
+
+    signal attachRequested()
+
+    implicitHeight: 76
+
+    Rectangle {
+        id: field
+        objectName: "inputField"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 768)
+        height: 52
+        radius: height / 2
+        color: Theme.colors.fill
+        border.width: 1.5
+        // The outline fades in and out with the focus, in the theme's own ink.
+        border.color: {
+            const ink = Theme.dark ? 1 : 0
+            return Qt.rgba(ink, ink, ink, input.activeFocus ? 0.45 : 0)
+        }
+        Behavior on border.color { ColorAnimation { duration: 150 } }
+
+        AppIconButton {
+            id: attach
+            objectName: "attachButton"
+            anchors.left: parent.left
+            anchors.leftMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 36
+            implicitHeight: 36
+            iconName: "attach_file"
+            iconSize: 22
+            tip: "发送文件 / 图片"
+            onClicked: row.attachRequested()
+        }
+
+        TextField {
+            id: input
+            objectName: "messageInput"
+            anchors.left: attach.right
+            anchors.leftMargin: 4
+            anchors.right: burn.left
+            anchors.rightMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            placeholderText: "发送消息…"
+            placeholderTextColor: Theme.colors.textSecondary
+            color: Theme.colors.textPrimary
+            font: Theme.font(15)
+            selectByMouse: true
+            background: null
+            EnterKey.type: Qt.EnterKeySend
+            text: row.composer ? row.composer.text : ""
+            onTextEdited: row.composer.text = text
+            onAccepted: row.composer.submit()
+            Accessible.name: "发送消息…"
+        }
+
+        AppIconButton {
+            id: burn
+            objectName: "burnToggle"
+            anchors.right: send.left
+            anchors.rightMargin: 6
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 36
+            implicitHeight: 36
+            iconName: "local_fire_department"
+            iconSize: 22
+            tip: "阅后即焚"
+            checkable: true
+            checked: row.composer ? row.composer.burnAfterRead : false
+            onToggled: row.composer.burnAfterRead = checked
+            contentItem: AppIcon {
+                name: burn.iconName
+                size: burn.iconSize
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: burn.checked ? "#FF9500" : Theme.colors.textPrimary
+                opacity: burn.checked ? 1 : 0.55
+            }
+        }
+
+        Button {
+            id: send
+            objectName: "sendButton"
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            implicitWidth: 38
+            implicitHeight: 38
+            padding: 0
+            Accessible.name: "发送"
+            contentItem: AppIcon {
+                name: "arrow_upward"
+                size: 22
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                color: Theme.dark ? "black" : "white"
+            }
+            background: Rectangle {
+                radius: width / 2
+                color: Theme.dark ? "white" : "black"
+                opacity: send.down ? 0.8 : 1
+            }
+            onClicked: row.composer.submit()
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+        }
+    }
+}

@@ -1,0 +1,126 @@
+import QtQuick
+import Parlo
+
+// A file inside its message bubble. The peer's card is framed and saves on a click;
+// the user's own files are not saved from the chat.
+Item {
+    id: card
+
+    property double messageId
+    property bool mine
+    property bool recalled
+    property string name
+    property var size
+    property color textColor
+    property real maxWidth: 320
+    property MediaSaving saving
+
+    readonly property bool downloadable: !mine && !recalled
+    readonly property bool busy: {
+        saving ? saving.revision : 0
+        return saving ? saving.isSaving(messageId) : false
+    }
+    readonly property string detail: {
+        if (busy)
+            return "正在保存…"
+        const parts = []
+        if (size !== undefined)
+            parts.push(Format.bytes(size))
+        if (downloadable)
+            parts.push("点击保存")
+        return parts.join(" · ")
+    }
+
+    implicitWidth: Math.min(maxWidth, frame.implicitWidth + 12)
+    implicitHeight: frame.implicitHeight + 12
+    Accessible.role: downloadable ? Accessible.Button : Accessible.StaticText
+    Accessible.name: name
+
+    Rectangle {
+        id: frame
+        objectName: "fileCardFrame"
+        x: 6
+        y: 6
+        width: card.width - 12
+        implicitWidth: content.implicitWidth + 20
+        implicitHeight: content.implicitHeight + 20
+        radius: 12
+        color: card.mine ? "transparent" : Theme.colors.fill
+        border.width: card.mine ? 0 : 1
+        border.color: Theme.colors.border
+
+        Row {
+            id: content
+            x: 10
+            y: 10
+            spacing: 10
+
+            Rectangle {
+                width: 40
+                height: 40
+                radius: 8
+                color: Qt.rgba(card.textColor.r, card.textColor.g, card.textColor.b, 0.12)
+                AppIcon {
+                    anchors.centerIn: parent
+                    name: "description"
+                    size: 22
+                    color: card.textColor
+                }
+            }
+
+            Column {
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Text {
+                    objectName: "fileName"
+                    // What the card has left beside the icon and the button.
+                    width: Math.min(implicitWidth, card.maxWidth - 12 - 20 - 50 - (end.visible ? 42 : 0))
+                    text: card.name
+                    textFormat: Text.PlainText
+                    elide: Text.ElideMiddle
+                    maximumLineCount: 1
+                    font: Theme.font(14, Font.DemiBold)
+                    color: card.textColor
+                }
+                Text {
+                    objectName: "fileDetail"
+                    text: card.detail
+                    textFormat: Text.PlainText
+                    font: Theme.font(12)
+                    color: card.mine ? card.textColor : Theme.colors.textSecondary
+                    opacity: card.mine ? 0.75 : 1
+                }
+            }
+
+            Item {
+                id: end
+                anchors.verticalCenter: parent.verticalCenter
+                width: 32
+                height: 32
+                visible: card.busy || card.downloadable
+                Spinner {
+                    anchors.centerIn: parent
+                    visible: card.busy
+                    color: card.textColor
+                }
+                AppIconButton {
+                    objectName: "fileDownload"
+                    anchors.fill: parent
+                    visible: !card.busy
+                    iconName: "file_download"
+                    tip: "下载保存"
+                    onClicked: card.saving.save(card.messageId)
+                }
+            }
+        }
+    }
+
+    TapHandler {
+        enabled: card.downloadable && !card.busy
+        onTapped: card.saving.save(card.messageId)
+    }
+    HoverHandler {
+        enabled: card.downloadable
+        cursorShape: Qt.PointingHandCursor
+    }
+}

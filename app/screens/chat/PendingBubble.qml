@@ -1,0 +1,92 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlo
+
+// An upload in progress: its name, a progress bar and a way to cancel it.
+Column {
+    id: pending
+
+    property string name
+    property bool isImage
+    property real size
+    property real progress
+    property real maxWidth: 280
+
+    signal cancelRequested()
+
+    readonly property int percent: Math.round(Math.max(0, Math.min(1, progress)) * 100)
+
+    width: Math.min(280, maxWidth)
+    padding: 12
+    spacing: 8
+
+    Row {
+        spacing: 6
+        AppIcon {
+            name: pending.isImage ? "image" : "description"
+            size: 18
+            color: Theme.colors.onAccent
+        }
+        Text {
+            width: pending.width - 2 * pending.padding - 24
+            text: pending.name
+            textFormat: Text.PlainText
+            elide: Text.ElideMiddle
+            font: Theme.font(14, Font.DemiBold)
+            color: Theme.colors.onAccent
+        }
+    }
+
+    ProgressBar {
+        id: bar
+        objectName: "pendingProgress"
+        width: pending.width - 2 * pending.padding
+        value: pending.progress
+        indeterminate: pending.progress <= 0
+        background: Rectangle {
+            implicitHeight: 3
+            radius: 1.5
+            color: Qt.rgba(1, 1, 1, 0.3)
+        }
+        contentItem: Item {
+            clip: true
+            Rectangle {
+                id: fill
+                height: parent.height
+                radius: 1.5
+                color: Theme.colors.onAccent
+                width: bar.indeterminate ? parent.width * 0.3 : bar.visualPosition * parent.width
+                XAnimator on x {
+                    running: bar.indeterminate && bar.visible
+                    from: -fill.width
+                    to: bar.width
+                    duration: 1100
+                    loops: Animation.Infinite
+                }
+            }
+        }
+    }
+
+    Row {
+        spacing: 10
+        Text {
+            objectName: "pendingStatus"
+            text: "正在发送 " + pending.percent + "% · " + Format.bytes(pending.size)
+            textFormat: Text.PlainText
+            font: Theme.font(12)
+            color: Theme.colors.onAccent
+            opacity: 0.85
+        }
+        Text {
+            objectName: "pendingCancel"
+            text: "取消"
+            textFormat: Text.PlainText
+            font: Theme.font(12, Font.DemiBold)
+            color: Theme.colors.onAccent
+            Accessible.role: Accessible.Button
+            Accessible.name: text
+            TapHandler { onTapped: pending.cancelRequested() }
+            HoverHandler { cursorShape: Qt.PointingHandCursor }
+        }
+    }
+}

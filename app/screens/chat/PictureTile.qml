@@ -1,0 +1,127 @@
+import QtQuick
+import Parlo
+
+// A picture in the chat, 220 pixels wide; a placeholder until it is fetched and
+// decoded. A click opens it; the peer's pictures carry a button that saves them.
+Item {
+    id: tile
+
+    property double messageId
+    property bool mine
+    property PictureLoader pictures
+    property MediaSaving saving
+
+    readonly property var shown: {
+        pictures ? pictures.revision : 0
+        return pictures ? pictures.tile(messageId) : ({})
+    }
+    readonly property bool drawn: shown.drawn === true
+    readonly property bool busy: {
+        saving ? saving.revision : 0
+        return saving ? saving.isSaving(messageId) : false
+    }
+
+    implicitWidth: 220
+    implicitHeight: drawn ? Math.round(220 * shown.aspect) : 150
+    Accessible.role: Accessible.Graphic
+    Accessible.name: "图片"
+
+    Loader {
+        objectName: "pictureImage"
+        anchors.fill: parent
+        active: tile.drawn
+        sourceComponent: RoundedImage {
+            radius: 12
+            Binding on image {
+                when: tile.drawn
+                value: tile.shown.image
+            }
+        }
+    }
+
+    Rectangle {
+        objectName: "picturePlaceholder"
+        anchors.fill: parent
+        visible: !tile.drawn
+        radius: 12
+        color: Theme.colors.fill
+        border.width: 1
+        border.color: Theme.colors.border
+
+        Spinner {
+            anchors.centerIn: parent
+            visible: tile.shown.loading === true
+        }
+        Column {
+            anchors.centerIn: parent
+            width: parent.width - 24
+            visible: tile.shown.loading !== true
+            spacing: 6
+            AppIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: tile.shown.label ? "broken_image" : "image"
+                size: 32
+                color: Theme.colors.textSecondary
+            }
+            Text {
+                objectName: "pictureLabel"
+                width: parent.width
+                visible: text !== ""
+                text: tile.shown.label || ""
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                maximumLineCount: 3
+                elide: Text.ElideRight
+                font: Theme.font(12)
+                color: Theme.colors.textSecondary
+            }
+        }
+    }
+
+    TapHandler {
+        onTapped: tile.pictures.open(tile.messageId)
+    }
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+
+    Rectangle {
+        id: download
+        objectName: "pictureDownload"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 8
+        width: 32
+        height: 32
+        radius: 16
+        visible: !tile.mine
+        color: Qt.rgba(0, 0, 0, 0.45)
+        Accessible.role: Accessible.Button
+        Accessible.name: "下载图片"
+
+        Spinner {
+            anchors.centerIn: parent
+            width: 18
+            height: 18
+            visible: tile.busy
+            color: "white"
+        }
+        AppIcon {
+            anchors.centerIn: parent
+            visible: !tile.busy
+            name: "file_download"
+            size: 20
+            color: "white"
+        }
+        TapHandler {
+            enabled: !tile.busy
+            onTapped: tile.saving.save(tile.messageId)
+        }
+        HoverHandler { id: downloadHover }
+        AppToolTip {
+            visible: downloadHover.hovered
+            text: "下载图片"
+        }
+    }
+}

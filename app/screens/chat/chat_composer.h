@@ -1,0 +1,46 @@
+#pragma once
+
+#include "screens/chat/chat_context.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace parlo {
+
+class ChatHistory;
+
+// The text being written in an open chat and how it is sent: a text that fails to go
+// comes back into the field, unless the user has typed something new meanwhile.
+class ChatComposer : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("A part of a chat view: ChatViewState")
+    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
+    // Every text sent while it is on opens once and is then burned.
+    Q_PROPERTY(bool burnAfterRead READ burnAfterRead WRITE setBurnAfterRead NOTIFY burnAfterReadChanged)
+
+public:
+    ChatComposer(ChatContext &context, ChatHistory &history, QObject *parent = nullptr);
+
+    QString text() const { return _text; }
+    void setText(const QString &text);
+    bool burnAfterRead() const { return _burnAfterRead; }
+    void setBurnAfterRead(bool on);
+
+    Q_INVOKABLE void submit() { send(); }
+    QCoro::Task<> send();
+
+signals:
+    void textChanged();
+    void burnAfterReadChanged();
+    void toast(const QString &message);
+
+private:
+    ChatContext &_ctx;
+    ChatHistory &_history;
+    QString _text;
+    bool _burnAfterRead = false;
+};
+
+} // namespace parlo

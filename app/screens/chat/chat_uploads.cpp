@@ -1,0 +1,190 @@
+#include "screens/chat/chat_uploads.h"
+
+#include "network/cancel_token.h"
+#include "screens/chat/chat_history.h"
+#include "screens/chat/picture_loader.h"
+#include "state/app_state.h"
+#include "utils/errors.h"
+
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
+#include <memory>
+
+namespace parlo {
+
+namespace {
+
+// The whole file in one buffer of its known length, so nothing grows or is copied on
+// the way; none when it cannot be read or changed length meanwhile.
+std::optional<QByteArray> readWhole(const QString &path, qint64 size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = file.read(bytes.data() + done, size - done);
+        if (got <= 0)
+            return std::nullopt;
+        done += got;
+    }
+    if (!file.atEnd())
+        return std::nullopt;
+    return bytes;
+}
+
+QFuture<std::optional<QByteArray>> startRead(QString path, qint64 size)
+{
+    return QtConcurrent::run(readWhole, std::move(path), size);
+}
+
+// The length of a readable file; none for a folder or what is not there.
+std::optional<qint64> fileLength(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    return info.size();
+}
+
+QString limitText()
+{
+    return QStringLiteral("%1 MB").arg(double(maxFileBytes) / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
+} // namespace
+
+QString sentFileName(const QString &path)
+{
+    return QFileInfo(path).fileName().section(QLatin1Char('\\'), -1);
+}
+
+ChatUploads::ChatUploads(ChatContext &context, ChatHistory &history, PictureLoader &pictures, QObject *parent)
+    : QObject(parent), _ctx(context), _history(history), _pictures(pictures)
+{
+}
+
+void ChatUploads::sendDropped(const QList<QUrl> &items)
+{
+    QStringList paths;
+    for (const QUrl &item : items)
+        if (item.isLocalFile())
+            paths << item.toLocalFile();
+    sendDroppedFiles(std::move(paths));
+}
+
+void ChatUploads::cancel(double pendingId)
+{
+    const qint64 id = qint64(pendingId);
+    if (const QPointer<CancelToken> token = _cancelTokens.take(id))
+        token->cancel();
+    _ctx.messages.removePending(id);
+}
+
+QCoro::Task<> ChatUploads::sendChosenFile(QString path)
+{
+    const std::optional<qint64> size = fileLength(path);
+    if (!size)
+        co_return;
+    if (*size > maxFileBytes) {
+        emit toast(fileTooLargeText());
+        co_return;
+    }
+    const QPointer<ChatUploads> self(this);
+    std::optional<QByteArray> bytes = co_await startRead(path, *size);
+    if (!self)
+        co_return;
+    if (!bytes) {
+        if (_ctx.open)
+            emit toast(QStringLiteral("无法读取文件"));
+        co_return;
+    }
+    QString name = sentFileName(path);
+    co_await startUpload(std::move(*bytes), std::move(name));
+}
+
+QCoro::Task<> ChatUploads::sendDroppedFiles(QStringList paths)
+{
+    const QPointer<ChatUploads> self(this);
+    for (const QString &path : std::as_const(paths)) {
+        const QString name = sentFileName(path);
+        const std::optional<qint64> size = fileLength(path);
+        if (!size)
+            continue; // a folder, or gone: skipped without a word
+        if (*size > maxFileBytes) {
+            emit toast(name + QStringLiteral(" 过大，单次最多发送 ") + limitText());
+            continue;
+        }
+        std::optional<QByteArray> bytes = co_await startRead(path, *size);
+        if (!self)
+            co_return;
+        if (!bytes)
+            continue;
+        co_await startUpload(std::move(*bytes), name);
+        if (!self)
+            co_return;
+    }
+}
+
+QCoro::Task<> ChatUploads::startUpload(QByteArray bytes, QString name)
+{
+    const qint64 id = _nextPendingId--;
+    if (!_ctx.open)
+        co_return;
+    // Lives as long as the upload, whatever happens to the view.
+    const auto token = std::make_shared<CancelToken>();
+    _cancelTokens.insert(id, token.get());
+    _ctx.messages.addPending({id, name, bytes.size(), isImageFileName(name), 0});
+
+    const QPointer<ChatUploads> self(this);
+    FileSender::Progress onProgress = [self, id](double fraction) {
+        if (!_gone(self))
+            self->_ctx.messages.setPendingProgress(id, fraction);
+    };
+    std::optional<FileRecipient> toPeer;
+    QPointer<CancelToken> cancelToken = token.get();
+    co_await sendFileBytes(std::move(bytes), std::move(name), std::move(toPeer), std::move(onProgress),
+                           std::move(cancelToken));
+    if (_gone(self))
+        co_return;
+    _cancelTokens.remove(id);
+    _ctx.messages.removePending(id);
+}
+
+QCoro::Task<bool> ChatUploads::sendFileBytes(QByteArray bytes, QString name, std::optional<FileRecipient> to,
+                                             FileSender::Progress onProgress,
+                                             QPointer<CancelToken> cancelToken)
+{
+    const AppState *app = _ctx.app;
+    if (!app || !app->files() || !app->messaging() || !app->session())
+        co_return false;
+    const FileSender sender(*app->messaging(), *app->files(), app->lan(), *app->session(), app->deviceId());
+    const bool forward = to.has_value();
+    const FileRecipient recipient =
+        to.value_or(FileRecipient{_ctx.peer.id, _ctx.peer.publicKey, _ctx.peer.deviceId});
+    const QPointer<ChatUploads> self(this);
+    QString error;
+    try {
+        const Message sent =
+            co_await sender.send(bytes, name, recipient, std::move(onProgress), std::move(cancelToken));
+        if (_gone(self))
+            co_return true;
+        _pictures.cacheLocalImage(sent.id, bytes, name);
+        if (!forward)
+            co_await _history.load();
+        co_return true;
+    } catch (const NetworkFailure &failure) {
+        if (failure.kind() != NetworkFailure::Kind::Cancelled)
+            error = friendlyError(failure);
+    } catch (const std::exception &e) {
+        error = friendlyError(e);
+    }
+    if (!error.isEmpty() && !_gone(self))
+        emit toast(error);
+    co_return false;
+}
+
+} // namespace parlo

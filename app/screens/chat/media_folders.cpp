@@ -1,0 +1,12 @@
+#include "screens/chat/media_folders.h"
+
+#include "platform/folders.h"
+
+namespace parlo {
+
+MediaFolders MediaFolders::system()
+{
+    return {platform::downloadFolder(), platform::documentsFolder()};
+}
+
+} // namespace parlo
