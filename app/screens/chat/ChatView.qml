@@ -20,6 +20,8 @@ Item {
     // A long press or secondary click on a message's bubble; x and y are in this view.
     signal messageMenuRequested(double messageId, real x, real y)
 
+    onMessageMenuRequested: (messageId, x, y) => messageActions.openMenu(messageId, x, y)
+
     ChatViewState {
         id: viewState
         view: chatView
@@ -83,6 +85,7 @@ Item {
                         const at = mapToItem(chatView, position)
                         chatView.messageMenuRequested(messageId, at.x, at.y)
                     }
+                    onRevealRequested: viewState.burns.reveal(messageId)
                 }
             }
 
@@ -101,5 +104,11 @@ Item {
                 onRetry: viewState.retry()
             }
         }
+    }
+
+    MessageActionsLayer {
+        id: messageActions
+        anchors.fill: parent
+        chat: viewState
     }
 }

@@ -7,7 +7,8 @@
 
 namespace parlo {
 
-ChatViewState::ChatViewState(QObject *parent) : QObject(parent), _history(_ctx)
+ChatViewState::ChatViewState(QObject *parent)
+    : QObject(parent), _history(_ctx), _actions(_ctx, _history), _burns(_ctx)
 {
     connect(&_history, &ChatHistory::initialLoadingChanged, this, &ChatViewState::_updateBody);
     connect(&_history, &ChatHistory::loadErrorChanged, this, &ChatViewState::_updateBody);
@@ -100,6 +101,7 @@ void ChatViewState::close()
         return;
     _ctx.open = false;
     _history.close();
+    _burns.close();
     if (_ctx.app)
         disconnect(_ctx.app, nullptr, this, nullptr);
 }

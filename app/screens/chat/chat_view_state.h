@@ -1,7 +1,9 @@
 #pragma once
 
+#include "screens/chat/burn_timers.h"
 #include "screens/chat/chat_context.h"
 #include "screens/chat/chat_history.h"
+#include "screens/chat/message_actions.h"
 
 #include <QObject>
 #include <QPointer>
@@ -28,6 +30,8 @@ class ChatViewState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(QQuickItem *view READ view WRITE setView NOTIFY inputsChanged)
     Q_PROPERTY(parlo::MessageListModel *messages READ messages CONSTANT)
     Q_PROPERTY(parlo::ChatHistory *history READ history CONSTANT)
+    Q_PROPERTY(parlo::MessageActions *actions READ actions CONSTANT)
+    Q_PROPERTY(parlo::BurnTimers *burns READ burns CONSTANT)
     Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
     Q_PROPERTY(bool peerOnline READ peerOnline NOTIFY peerOnlineChanged)
 
@@ -54,6 +58,8 @@ public:
 
     MessageListModel *messages() { return &_ctx.messages; }
     ChatHistory *history() { return &_history; }
+    MessageActions *actions() { return &_actions; }
+    BurnTimers *burns() { return &_burns; }
     Body body() const { return _body; }
     bool peerOnline() const { return _peerOnline; }
 
@@ -76,6 +82,8 @@ private:
 
     ChatContext _ctx;
     ChatHistory _history;
+    MessageActions _actions;
+    BurnTimers _burns;
     QPointer<QQuickItem> _view;
     Body _body = Loading;
     bool _peerOnline = false;
