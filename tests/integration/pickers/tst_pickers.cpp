@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(open.request.error(), QString());
     }
 
-    void failedRequestShowsItsTextAndKeepsTheList()
+    void failedRequestShowsItsText()
     {
         auto offline = _offline(*_alice);
         OpenRequest open(offline->state);

@@ -312,8 +312,10 @@ private slots:
                               item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
             QTRY_VERIFY(picker->property("opened").toBool());
             QCOMPARE(picker->property("title").toString(), QStringLiteral("选择设备"));
+            // Rows are items of the dialog's content, not its object children.
+            auto *content = picker->property("contentItem").value<QQuickItem *>();
             QQuickItem *row = nullptr;
-            QTRY_VERIFY((row = picker->findChild<QQuickItem *>(QStringLiteral("pickerRowTitle"))) &&
+            QTRY_VERIFY((row = findItem(content, QStringLiteral("pickerRowTitle"))) &&
                         row->property("text").toString() == QStringLiteral("ann-laptop"));
             QTest::mouseClick(ui.window.get(), Qt::LeftButton, {},
                               row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
