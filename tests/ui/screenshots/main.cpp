@@ -7,6 +7,7 @@
 #include "seeded_server.h"
 
 #include <QAbstractItemModel>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -83,12 +84,26 @@ void isolate(const QTemporaryDir &home)
     QStandardPaths::setTestModeEnabled(true);
 }
 
-// The first object of `root`'s tree whose C++ class is `className`.
-QObject *findByClass(QObject *root, const char *className)
+// The first object under `object` whose C++ class is `className`, through object
+// children and through items (a loaded item need not be its loader's object child).
+QObject *findByClass(QObject *object, const char *className)
 {
-    for (QObject *child : root->findChildren<QObject *>()) {
-        if (qstrcmp(child->metaObject()->className(), className) == 0)
-            return child;
+    if (qstrcmp(object->metaObject()->className(), className) == 0)
+        return object;
+    for (QObject *child : object->children()) {
+        if (QObject *found = findByClass(child, className))
+            return found;
+    }
+    QList<QQuickItem *> items;
+    if (auto *item = qobject_cast<QQuickItem *>(object))
+        items = item->childItems();
+    else if (auto *window = qobject_cast<QQuickWindow *>(object))
+        items = {window->contentItem()};
+    for (QQuickItem *item : std::as_const(items)) {
+        if (item->parent() == object)
+            continue; // seen as an object child
+        if (QObject *found = findByClass(item, className))
+            return found;
     }
     return nullptr;
 }
@@ -200,9 +215,14 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
             settle(shot.settleMs);
         const QStringList steps = shot.action.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (const QString &step : steps) {
-            if (!act(root.get(), step)) {
-                QTextStream(stderr) << shot.name << ": cannot " << step << '\n';
-                return -1;
+            // What the step needs (a row, a decrypted text) may still be on its way.
+            const QDeadlineTimer patience(15000);
+            while (!act(root.get(), step)) {
+                if (patience.hasExpired()) {
+                    QTextStream(stderr) << shot.name << ": cannot " << step << '\n';
+                    return -1;
+                }
+                settle(100);
             }
             settle(shot.settleMs);
         }
