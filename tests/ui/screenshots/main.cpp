@@ -20,6 +20,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 #include <iterator>
 #include <memory>
@@ -239,6 +240,10 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
             ++failures;
         }
         QTextStream(stdout) << path << '\n';
+        // A key derivation still running (the busy register form's) ends while the
+        // state that waits for it still exists.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
     }
     return failures;
 }
@@ -387,6 +392,8 @@ int main(int argc, char *argv[])
                 auto state = std::make_unique<parlo::AppState>(
                     parlo::StorageLocation{preferences, false},
                     parlo::AppStateOptions{.serverBaseUrl = server, .lan = std::nullopt, .realtime = false});
+                // As a sign-in leaves it: the requests carry the session's token.
+                state->api().setToken(session.token);
                 state->onAuthenticated(session);
                 return state;
             };
