@@ -88,46 +88,51 @@ QCoro::Task<> MessageActions::recallMessage(qint64 messageId)
 QCoro::Task<> MessageActions::forwardMessage(qint64 messageId, ForwardTarget target)
 {
     const std::optional<Message> message = _ctx.messages.message(messageId);
-    const MessagingService *messaging = _ctx.app ? _ctx.app->messaging() : nullptr;
-    if (!message || !messaging)
+    if (!message || !_ctx.app || !_ctx.app->messaging())
         co_return;
-    if (message->type != QLatin1String("text")) {
-        Message original = *message;
-        co_await _forwardFile(std::move(original), std::move(target));
-        co_return;
-    }
-    const QString text = _ctx.messages.decryptedText(messageId);
-    if (text.isEmpty()) {
-        emit toast(notDecryptedText());
-        co_return;
-    }
+    Message original = *message;
     const QPointer<MessageActions> self(this);
-    const std::optional<QString> ownDevice = _ctx.app->deviceId();
+    bool sent = false;
     try {
-        // Never burn-after-read, whatever the original was.
-        co_await messaging->sendText(target.peerId, text, target.publicKey, ownDevice, target.deviceId);
+        if (original.type == QLatin1String("text"))
+            sent = co_await _forwardText(original.id, target);
+        else
+            sent = co_await _forwardFile(std::move(original), target);
     } catch (const std::exception &e) {
         if (!_gone(self))
             emit toast(friendlyError(e));
         co_return;
     }
-    if (!_gone(self))
+    if (sent && !_gone(self))
         emit toast(QStringLiteral("已转发给 ") + target.name);
 }
 
-QCoro::Task<> MessageActions::_forwardFile(Message message, ForwardTarget target)
+QCoro::Task<bool> MessageActions::_forwardText(qint64 messageId, ForwardTarget target)
+{
+    const QString text = _ctx.messages.decryptedText(messageId);
+    if (text.isEmpty()) {
+        emit toast(notDecryptedText());
+        co_return false;
+    }
+    const std::optional<QString> ownDevice = _ctx.app->deviceId();
+    // Never burn-after-read, whatever the original was.
+    co_await _ctx.app->messaging()->sendText(target.peerId, text, target.publicKey, ownDevice,
+                                             target.deviceId);
+    co_return true;
+}
+
+QCoro::Task<bool> MessageActions::_forwardFile(Message message, ForwardTarget target)
 {
     const AppState *app = _ctx.app;
-    if (!app || !app->messaging() || !app->files() || !app->session())
-        co_return;
+    if (!app->files() || !app->session())
+        co_return false;
     const FileMetadata metadata = FileMetadata::read(message.metadata);
     // A file sent over the local network was never stored on the server.
     if (!metadata.fileId || !metadata.encryptedFileKey) {
         emit toast(QStringLiteral("该文件没有可转发的副本"));
-        co_return;
+        co_return false;
     }
     emit toast(QStringLiteral("正在转发…"));
-    const QPointer<MessageActions> self(this);
     // Everything the sending needs is taken now: a sign-out meanwhile cannot pull it away.
     const FileService files = *app->files();
     const FileSender sender(*app->messaging(), files, app->lan(), *app->session(), app->deviceId());
@@ -135,17 +140,10 @@ QCoro::Task<> MessageActions::_forwardFile(Message message, ForwardTarget target
     const QString name = metadata.originalName.value_or(message.content);
     // The file key was wrapped for the two parties of this conversation.
     const QString peerKey = _ctx.peer.publicKey;
-    try {
-        const QByteArray bytes =
-            co_await files.downloadDecryptedFile(*metadata.encryptedFileKey, *metadata.fileId, peerKey);
-        co_await sender.send(bytes, name, to);
-    } catch (const std::exception &e) {
-        if (!_gone(self))
-            emit toast(friendlyError(e));
-        co_return;
-    }
-    if (!_gone(self))
-        emit toast(QStringLiteral("已转发给 ") + target.name);
+    const QByteArray bytes =
+        co_await files.downloadDecryptedFile(*metadata.encryptedFileKey, *metadata.fileId, peerKey);
+    co_await sender.send(bytes, name, to);
+    co_return true;
 }
 
 } // namespace parlo

@@ -45,7 +45,9 @@ signals:
     void forwardRequested(double messageId);
 
 private:
-    QCoro::Task<> _forwardFile(Message message, ForwardTarget target);
+    // Each says whether it sent; what keeps it from sending is told on the way.
+    QCoro::Task<bool> _forwardText(qint64 messageId, ForwardTarget target);
+    QCoro::Task<bool> _forwardFile(Message message, ForwardTarget target);
     static bool _gone(const QPointer<MessageActions> &self) { return !self || !self->_ctx.open; }
 
     ChatContext &_ctx;

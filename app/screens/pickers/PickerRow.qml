@@ -14,7 +14,6 @@ HoverBox {
     borderRadius: 10
     Accessible.role: Accessible.Button
     Accessible.name: title
-    Keys.onReturnPressed: tap()
 
     Loader {
         id: face

@@ -69,6 +69,23 @@ struct OpenChat {
     }
 };
 
+// The actions over a chat that holds `message`, its text not decrypted.
+struct DetachedActions {
+    ChatContext context;
+    ChatHistory history{context};
+    MessageActions actions{context, history};
+    QSignalSpy toasts{&actions, &MessageActions::toast};
+
+    DetachedActions(SignedInClient &me, const SignedInClient &peer, const Message &message)
+    {
+        context.app = &me.state;
+        context.peer = {peer.id(), peer.session.username, peer.publicKey(), false, std::nullopt};
+        context.open = true;
+        context.messages.merge({message});
+    }
+    QString lastToast() const { return toasts.isEmpty() ? QString() : toasts.last().first().toString(); }
+};
+
 QString clipboardText()
 {
     return QGuiApplication::clipboard()->text();
@@ -189,23 +206,16 @@ private slots:
     void copyWaitsForTheDecryptedText()
     {
         const Message text = _say(*_bob, *_alice, QStringLiteral("复制我 copy me"));
-        ChatContext context;
-        context.app = &_alice->state;
-        context.peer = {_bob->id(), "bob", _bob->publicKey(), false, std::nullopt};
-        context.open = true;
-        ChatHistory history(context);
-        MessageActions actions(context, history);
-        QSignalSpy toasts(&actions, &MessageActions::toast);
-        context.messages.merge({text});
+        DetachedActions chat(*_alice, *_bob, text);
 
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        actions.copy(double(text.id));
-        QCOMPARE(toasts.last().first().toString(), QStringLiteral("内容尚未解密完成"));
+        chat.actions.copy(double(text.id));
+        QCOMPARE(chat.lastToast(), QStringLiteral("内容尚未解密完成"));
         QCOMPARE(clipboardText(), QStringLiteral("before"));
 
-        context.messages.addDecrypted({{text.id, QStringLiteral("复制我 copy me")}});
-        actions.choose(QStringLiteral("copy"), double(text.id));
-        QCOMPARE(toasts.last().first().toString(), QStringLiteral("已复制"));
+        chat.context.messages.addDecrypted({{text.id, QStringLiteral("复制我 copy me")}});
+        chat.actions.choose(QStringLiteral("copy"), double(text.id));
+        QCOMPARE(chat.lastToast(), QStringLiteral("已复制"));
         QCOMPARE(clipboardText(), QStringLiteral("复制我 copy me"));
     }
 
@@ -268,17 +278,10 @@ private slots:
     void forwardOfAnUndecryptedTextIsRefused()
     {
         const Message text = _say(*_bob, *_alice, QStringLiteral("later"));
-        ChatContext context;
-        context.app = &_alice->state;
-        context.peer = {_bob->id(), "bob", _bob->publicKey(), false, std::nullopt};
-        context.open = true;
-        ChatHistory history(context);
-        MessageActions actions(context, history);
-        QSignalSpy toasts(&actions, &MessageActions::toast);
-        context.messages.merge({text});
+        DetachedActions chat(*_alice, *_bob, text);
         const Message before = _newest(*_carol, _alice->id());
-        await(actions.forwardMessage(text.id, _friendTarget(*_carol)));
-        QCOMPARE(toasts.last().first().toString(), QStringLiteral("内容尚未解密完成"));
+        await(chat.actions.forwardMessage(text.id, _friendTarget(*_carol)));
+        QCOMPARE(chat.lastToast(), QStringLiteral("内容尚未解密完成"));
         QCOMPARE(_newest(*_carol, _alice->id()).id, before.id);
     }
 
