@@ -17,6 +17,8 @@ qt_add_qml_module(app
     ui/theme_provider.h ui/theme_provider.cpp
     ui/toast_queue.h ui/toast_queue.cpp
     ui/first_frame.h ui/first_frame.cpp
+    ui/clipboard.h ui/clipboard.cpp
+    ui/keyed_list_model.h
     # screens
     screens/auth_form_state.h screens/auth_form_state.cpp
     screens/login_screen.h screens/login_screen.cpp
@@ -28,6 +30,8 @@ qt_add_qml_module(app
     screens/chat/message_list_model.h screens/chat/message_list_model.cpp
     screens/chat/chat_context.h
     screens/chat/chat_history.h screens/chat/chat_history.cpp
+    screens/chat/message_actions.h screens/chat/message_actions.cpp
+    screens/chat/burn_timers.h screens/chat/burn_timers.cpp
     screens/chat/chat_view_state.h screens/chat/chat_view_state.cpp
     screens/chat/bubble_frame.h screens/chat/bubble_frame.cpp
     screens/chat/chat_composer.h screens/chat/chat_composer.cpp
@@ -35,6 +39,11 @@ qt_add_qml_module(app
     screens/chat/media_folders.h screens/chat/media_folders.cpp
     screens/chat/picture_loader.h screens/chat/picture_loader.cpp
     screens/chat/media_saving.h screens/chat/media_saving.cpp
+    screens/pickers/forward_target.h
+    screens/pickers/device_list_model.h screens/pickers/device_list_model.cpp
+    screens/pickers/device_list_state.h screens/pickers/device_list_state.cpp
+    screens/pickers/forward_friend_model.h screens/pickers/forward_friend_model.cpp
+    screens/pickers/forward_picker_state.h screens/pickers/forward_picker_state.cpp
   QML_FILES
     ParloApp.qml
     AuthGate.qml
@@ -83,6 +92,13 @@ qt_add_qml_module(app
     screens/chat/FileCard.qml
     screens/chat/PendingBubble.qml
     screens/chat/ImageViewer.qml
+    screens/chat/MessageMenu.qml
+    screens/chat/MessageActionsLayer.qml
+    screens/chat/BurnCover.qml
+    # pickers
+    screens/pickers/PickerRow.qml
+    screens/pickers/DevicePickerDialog.qml
+    screens/pickers/ForwardPickerDialog.qml
   RESOURCES
     assets/icon.png
 )
@@ -90,7 +106,8 @@ set_target_properties(appplugin PROPERTIES INSTALL_RPATH "$ORIGIN")
 
 # The generated type registrations include the headers by file name.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui ${CMAKE_CURRENT_SOURCE_DIR}/screens
-                                       ${CMAKE_CURRENT_SOURCE_DIR}/screens/home ${CMAKE_CURRENT_SOURCE_DIR}/screens/chat)
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/screens/home ${CMAKE_CURRENT_SOURCE_DIR}/screens/chat
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/screens/pickers)
 
 # The desktop portal tells the light/dark preference on Linux desktops.
 if(TARGET Qt6::DBus)

@@ -15,6 +15,7 @@ struct Friend {
     std::optional<QString> avatar;
 
     QString displayName() const;
+    bool operator==(const Friend &) const = default;
 
     // Raises RecordFormatError.
     static Friend fromJson(const nlohmann::json &record);

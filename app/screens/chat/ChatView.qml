@@ -21,6 +21,8 @@ Item {
     // A long press or secondary click on a message's bubble; x and y are in this view.
     signal messageMenuRequested(double messageId, real x, real y)
 
+    onMessageMenuRequested: (messageId, x, y) => messageActions.openMenu(messageId, x, y)
+
     ChatViewState {
         id: viewState
         view: chatView
@@ -86,6 +88,7 @@ Item {
                         const at = mapToItem(chatView, position)
                         chatView.messageMenuRequested(messageId, at.x, at.y)
                     }
+                    onRevealRequested: viewState.burns.reveal(messageId)
                 }
             }
 
@@ -155,5 +158,11 @@ Item {
     Connections {
         target: viewState
         function onToast(message) { Toast.show(message) }
+    }
+
+    MessageActionsLayer {
+        id: messageActions
+        anchors.fill: parent
+        chat: viewState
     }
 }

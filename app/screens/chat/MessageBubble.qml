@@ -17,6 +17,8 @@ Item {
     required property string fileName
     required property var fileSize
     required property var progress
+    required property bool burnHidden
+    required property bool burnRevealed
 
     property string peerName
     property bool isOwnDevice
@@ -25,6 +27,8 @@ Item {
 
     // A long press or a secondary click on the bubble; `position` is in the row.
     signal menuRequested(point position)
+    // A click on a hidden burn-after-read text.
+    signal revealRequested
 
     readonly property bool bare: type === "image" && !recalled && !pending
     readonly property real maxBubbleWidth: Math.min(520, width * 0.7)
@@ -82,6 +86,8 @@ Item {
                 Loader {
                     id: body
                     sourceComponent: row.pending ? pendingContent
+                                     : row.burnHidden ? burnCover
+                                     : row.burnRevealed ? burnRevealed
                                      : row.recalled || row.type === "text" ? textContent
                                      : row.type === "image" ? imageTile : fileCard
                 }
@@ -139,6 +145,30 @@ Item {
             color: row.recalled ? Theme.colors.textSecondary : row.textColor
             selectionColor: row.mine ? Qt.rgba(1, 1, 1, 0.35) : Theme.colors.selected
             selectedTextColor: row.textColor
+        }
+    }
+    Component {
+        id: burnCover
+        BurnCover {
+            text: row.text
+            textColor: row.textColor
+            onRevealRequested: row.revealRequested()
+        }
+    }
+    Component {
+        id: burnRevealed
+        Column {
+            Loader { sourceComponent: textContent }
+            Text {
+                objectName: "burnCountdown"
+                leftPadding: 14
+                rightPadding: 14
+                bottomPadding: 10
+                text: "5 秒后自动销毁"
+                textFormat: Text.PlainText
+                font: Theme.font(11)
+                color: Theme.colors.textSecondary
+            }
         }
     }
     Component {

@@ -9,12 +9,14 @@ namespace parlo {
 
 ChatViewState::ChatViewState(QObject *parent)
     : QObject(parent), _history(_ctx), _composer(_ctx, _history), _pictures(_ctx), _saving(_ctx),
-      _uploads(_ctx, _history, _pictures)
+      _uploads(_ctx, _history, _pictures), _actions(_ctx, _history), _burns(_ctx)
 {
     connect(&_history, &ChatHistory::loaded, &_pictures, &PictureLoader::prefetch);
     connect(&_composer, &ChatComposer::toast, this, &ChatViewState::toast);
     connect(&_uploads, &ChatUploads::toast, this, &ChatViewState::toast);
     connect(&_saving, &MediaSaving::toast, this, &ChatViewState::toast);
+    connect(&_actions, &MessageActions::toast, this, &ChatViewState::toast);
+    connect(&_burns, &BurnTimers::toast, this, &ChatViewState::toast);
     connect(&_history, &ChatHistory::initialLoadingChanged, this, &ChatViewState::_updateBody);
     connect(&_history, &ChatHistory::loadErrorChanged, this, &ChatViewState::_updateBody);
     connect(&_ctx.messages, &MessageListModel::countChanged, this, &ChatViewState::_updateBody);
@@ -112,6 +114,7 @@ void ChatViewState::close()
         return;
     _ctx.open = false;
     _history.close();
+    _burns.close();
     if (_ctx.app)
         disconnect(_ctx.app, nullptr, this, nullptr);
 }

@@ -6,6 +6,8 @@
 #include "screens/chat/chat_uploads.h"
 #include "screens/chat/media_saving.h"
 #include "screens/chat/picture_loader.h"
+#include "screens/chat/burn_timers.h"
+#include "screens/chat/message_actions.h"
 
 #include <QObject>
 #include <QPointer>
@@ -36,6 +38,8 @@ class ChatViewState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(parlo::ChatUploads *uploads READ uploads CONSTANT)
     Q_PROPERTY(parlo::PictureLoader *pictures READ pictures CONSTANT)
     Q_PROPERTY(parlo::MediaSaving *saving READ saving CONSTANT)
+    Q_PROPERTY(parlo::MessageActions *actions READ actions CONSTANT)
+    Q_PROPERTY(parlo::BurnTimers *burns READ burns CONSTANT)
     Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
     Q_PROPERTY(bool peerOnline READ peerOnline NOTIFY peerOnlineChanged)
 
@@ -68,6 +72,8 @@ public:
     MediaSaving *saving() { return &_saving; }
     // Where pictures and files are looked for and saved besides the user's own folders.
     void setMediaFolders(const MediaFolders &folders);
+    MessageActions *actions() { return &_actions; }
+    BurnTimers *burns() { return &_burns; }
     Body body() const { return _body; }
     bool peerOnline() const { return _peerOnline; }
 
@@ -96,6 +102,8 @@ private:
     PictureLoader _pictures;
     MediaSaving _saving;
     ChatUploads _uploads;
+    MessageActions _actions;
+    BurnTimers _burns;
     QPointer<QQuickItem> _view;
     Body _body = Loading;
     bool _peerOnline = false;

@@ -3,6 +3,7 @@
 #include "models/file_metadata.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace parlo {
 
@@ -25,10 +26,18 @@ qsizetype MessageListModel::_indexOf(qint64 messageId) const
     return at < _messages.size() && _messages[at].id == messageId ? at : -1;
 }
 
+std::optional<Message> MessageListModel::message(qint64 messageId) const
+{
+    const qsizetype at = _indexOf(messageId);
+    return at < 0 ? std::nullopt : std::optional(_messages[at]);
+}
+
 void MessageListModel::merge(const QList<Message> &page)
 {
     QList<Message> fresh;
     for (const Message &message : page) {
+        if (_removed.contains(message.id))
+            continue;
         const qsizetype at = _indexOf(message.id);
         if (at < 0) {
             fresh << message;
@@ -81,6 +90,48 @@ void MessageListModel::addDecrypted(const QList<std::pair<qint64, QString>> &tex
     // One announcement for the whole batch.
     if (highest >= 0)
         emit dataChanged(index(lowest), index(highest), {TextRole});
+}
+
+bool MessageListModel::isBurnPending(const Message &message) const
+{
+    return message.burnAfter && message.type == QLatin1String("text") && !message.isRecalled() &&
+           !_ownership.isMine(message);
+}
+
+void MessageListModel::setRevealed(qint64 messageId)
+{
+    const qsizetype at = _indexOf(messageId);
+    if (at < 0 || _revealed.contains(messageId))
+        return;
+    _revealed.insert(messageId);
+    const QModelIndex changed = index(_rowOfItem(at));
+    emit dataChanged(changed, changed, {TextRole, BurnHiddenRole, BurnRevealedRole});
+}
+
+void MessageListModel::clearRevealed()
+{
+    const QSet<qint64> revealed = std::exchange(_revealed, {});
+    for (const qint64 id : revealed) {
+        const qsizetype at = _indexOf(id);
+        if (at < 0)
+            continue;
+        const QModelIndex changed = index(_rowOfItem(at));
+        emit dataChanged(changed, changed, {TextRole, BurnHiddenRole, BurnRevealedRole});
+    }
+}
+
+void MessageListModel::remove(qint64 messageId)
+{
+    _removed.insert(messageId);
+    _decrypted.remove(messageId);
+    _revealed.remove(messageId);
+    const qsizetype at = _indexOf(messageId);
+    if (at < 0)
+        return;
+    const int row = _rowOfItem(at);
+    beginRemoveRows({}, row, row);
+    _messages.removeAt(at);
+    endRemoveRows();
 }
 
 void MessageListModel::addPending(const PendingUpload &upload)
@@ -166,6 +217,10 @@ QVariant MessageListModel::_messageData(const Message &message, int role) const
     }
     case ProgressRole:
         return QVariant();
+    case BurnHiddenRole:
+        return isBurnPending(message) && !_revealed.contains(message.id);
+    case BurnRevealedRole:
+        return isBurnPending(message) && _revealed.contains(message.id);
     }
     return {};
 }
@@ -184,6 +239,8 @@ QVariant MessageListModel::_pendingData(const PendingUpload &upload, int role) c
         return upload.isImage ? QStringLiteral("image") : QStringLiteral("file");
     case RecalledRole:
     case BurnAfterRole:
+    case BurnHiddenRole:
+    case BurnRevealedRole:
         return false;
     case TextRole:
         return QString();
@@ -203,16 +260,28 @@ QString MessageListModel::_text(const Message &message) const
         return QStringLiteral("消息已撤回");
     if (message.type != QLatin1String("text"))
         return {};
+    if (isBurnPending(message) && !_revealed.contains(message.id))
+        return QStringLiteral("🔥 阅后即焚 · 点击查看");
     const QString text = _decrypted.value(message.id, QStringLiteral("…"));
     return message.burnAfter ? QStringLiteral("🔥 ") + text : text;
 }
 
 QHash<int, QByteArray> MessageListModel::roleNames() const
 {
-    return {{KeyRole, "key"},           {MessageIdRole, "messageId"}, {PendingRole, "pending"},
-            {MineRole, "mine"},         {TypeRole, "type"},           {RecalledRole, "recalled"},
-            {TextRole, "text"},         {BurnAfterRole, "burnAfter"}, {CreatedAtRole, "createdAt"},
-            {FileNameRole, "fileName"}, {FileSizeRole, "fileSize"},   {ProgressRole, "progress"}};
+    return {{KeyRole, "key"},
+            {MessageIdRole, "messageId"},
+            {PendingRole, "pending"},
+            {MineRole, "mine"},
+            {TypeRole, "type"},
+            {RecalledRole, "recalled"},
+            {TextRole, "text"},
+            {BurnAfterRole, "burnAfter"},
+            {CreatedAtRole, "createdAt"},
+            {FileNameRole, "fileName"},
+            {FileSizeRole, "fileSize"},
+            {ProgressRole, "progress"},
+            {BurnHiddenRole, "burnHidden"},
+            {BurnRevealedRole, "burnRevealed"}};
 }
 
 } // namespace parlo

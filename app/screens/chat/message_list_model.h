@@ -44,6 +44,8 @@ public:
         FileNameRole,
         FileSizeRole, // undefined when not known
         ProgressRole,
+        BurnHiddenRole,   // a received burn-after-read text not opened yet
+        BurnRevealedRole, // a received burn-after-read text opened and about to burn
     };
 
     explicit MessageListModel(QObject *parent = nullptr);
@@ -53,6 +55,7 @@ public:
 
     // Ascending by id.
     const QList<Message> &messages() const { return _messages; }
+    std::optional<Message> message(qint64 messageId) const;
     bool isDecrypted(qint64 messageId) const { return _decrypted.contains(messageId); }
     QString decryptedText(qint64 messageId) const { return _decrypted.value(messageId); }
     int count() const { return int(_messages.size() + _pending.size()); }
@@ -61,6 +64,15 @@ public:
     // the page is added; a message the page lacks stays.
     void merge(const QList<Message> &page);
     void addDecrypted(const QList<std::pair<qint64, QString>> &texts);
+    // A received burn-after-read text that has not burned: hidden until opened.
+    bool isBurnPending(const Message &message) const;
+    bool isRevealed(qint64 messageId) const { return _revealed.contains(messageId); }
+    void setRevealed(qint64 messageId);
+    // Every opened message shows hidden again.
+    void clearRevealed();
+    // Drops the message with all that is held for it; a page loaded before it was
+    // gone does not bring it back.
+    void remove(qint64 messageId);
     void addPending(const PendingUpload &upload);
     void removePending(qint64 pendingId);
     void setPendingProgress(qint64 pendingId, double progress);
@@ -90,6 +102,8 @@ private:
     MessageOwnership _ownership;
     QList<Message> _messages;
     QHash<qint64, QString> _decrypted;
+    QSet<qint64> _revealed;
+    QSet<qint64> _removed;
     QList<PendingUpload> _pending;
     QSet<QString> _entered;
 };

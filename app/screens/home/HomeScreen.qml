@@ -21,6 +21,7 @@ Item {
         onChatPageRequested: (peerId, peerName, peerPublicKey, isOwnDevice, deviceId, refreshWhenClosed) => {
             pages.push(chatPage, {peerId, peerName, peerPublicKey, isOwnDevice, deviceId, refreshWhenClosed})
         }
+        onDevicePickerRequested: deviceName => devicePicker.openFor(deviceName)
     }
 
     StackView {
@@ -50,6 +51,11 @@ Item {
     AddFriendDialog {
         id: addFriend
         onSubmitted: name => homeState.addFriend(name)
+    }
+
+    DevicePickerDialog {
+        id: devicePicker
+        onPicked: record => homeState.devicePicked(record)
     }
 
     // The account drawer; its content comes with the account screens.

@@ -50,16 +50,11 @@ void ConversationListModel::setSelection(const ChatSelection &selection)
     }
 }
 
-int ConversationListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(_rows.size());
-}
-
 QVariant ConversationListModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Row &row = _rows.at(index.row());
+    const ConversationRow &row = _rows.at(index.row());
     const Conversation &c = row.conversation;
     switch (role) {
     case Qt::DisplayRole:
@@ -98,9 +93,9 @@ QHash<int, QByteArray> ConversationListModel::roleNames() const
     };
 }
 
-ConversationListModel::Row ConversationListModel::_rowFor(const Conversation &conversation)
+ConversationRow ConversationListModel::_rowFor(const Conversation &conversation)
 {
-    Row row{conversation, {}, _selection.shows(conversation)};
+    ConversationRow row{conversation, {}, _selection.shows(conversation)};
     if (conversation.isOwnDevice() || !_state)
         return row;
     const std::optional<QByteArray> bytes = _state->avatarOf(conversation.peerId);
@@ -115,7 +110,7 @@ ConversationListModel::Row ConversationListModel::_rowFor(const Conversation &co
 
 void ConversationListModel::_sync()
 {
-    QList<Row> fresh;
+    QList<ConversationRow> fresh;
     QSet<Key> keys;
     const QList<Conversation> none;
     for (const Conversation &c : _state ? _state->conversations() : none) {
@@ -125,37 +120,7 @@ void ConversationListModel::_sync()
         keys.insert(keyOf(c));
         fresh.append(_rowFor(c));
     }
-
-    for (int i = int(_rows.size()) - 1; i >= 0; --i) {
-        if (keys.contains(keyOf(_rows[i].conversation)))
-            continue;
-        beginRemoveRows({}, i, i);
-        _rows.removeAt(i);
-        endRemoveRows();
-    }
-    // Now every held row is in `fresh`: walk it, moving held rows up into place
-    // and inserting new ones.
-    for (int i = 0; i < fresh.size(); ++i) {
-        const Key key = keyOf(fresh[i].conversation);
-        int held = i;
-        while (held < _rows.size() && keyOf(_rows[held].conversation) != key)
-            ++held;
-        if (held == _rows.size()) {
-            beginInsertRows({}, i, i);
-            _rows.insert(i, fresh[i]);
-            endInsertRows();
-            continue;
-        }
-        if (held != i) {
-            beginMoveRows({}, held, held, {}, i);
-            _rows.move(held, i);
-            endMoveRows();
-        }
-        if (!(_rows[i] == fresh[i])) {
-            _rows[i] = fresh[i];
-            emit dataChanged(index(i), index(i));
-        }
-    }
+    _replaceRows(fresh, [](const ConversationRow &row) { return keyOf(row.conversation); });
 }
 
 } // namespace parlo

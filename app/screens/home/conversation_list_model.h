@@ -2,8 +2,8 @@
 
 #include "models/conversation.h"
 #include "screens/home/chat_selection.h"
+#include "ui/keyed_list_model.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -18,10 +18,17 @@ class AppState;
 // the content is never shown in the list.
 QString conversationPreview(const std::optional<QString> &lastMessageType);
 
+struct ConversationRow {
+    Conversation conversation;
+    QImage avatar;
+    bool selected = false;
+    bool operator==(const ConversationRow &) const = default;
+};
+
 // The rows of the home screen's conversation list, following AppState's list.
 // Each refresh is applied as a diff keyed by conversation (peer and device), so
 // rows keep their identity, and only changed rows announce a change.
-class ConversationListModel : public QAbstractListModel {
+class ConversationListModel : public KeyedListModel<ConversationRow> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("The home screen's state owns the list")
@@ -39,31 +46,22 @@ public:
     };
     Q_ENUM(Role)
 
-    using QAbstractListModel::QAbstractListModel;
+    using KeyedListModel::KeyedListModel;
 
     // Follows `state`'s conversations and avatars from now on.
     void setSource(AppState *state);
     void setSelection(const ChatSelection &selection);
     const Conversation &conversationAt(int row) const { return _rows.at(row).conversation; }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
 
 private:
-    struct Row {
-        Conversation conversation;
-        QImage avatar;
-        bool selected = false;
-        bool operator==(const Row &) const = default;
-    };
-
     void _sync();
-    Row _rowFor(const Conversation &conversation);
+    ConversationRow _rowFor(const Conversation &conversation);
 
     QPointer<AppState> _state;
     ChatSelection _selection;
-    QList<Row> _rows;
     // Decoded once: a peer's cached picture does not change during a run.
     QHash<qint64, QImage> _avatars;
 };

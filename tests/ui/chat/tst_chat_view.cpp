@@ -21,6 +21,17 @@ using namespace parlo::test;
 
 namespace {
 
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    if (!root || root->objectName() == name)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 const QString chatView = QStringLiteral(
     "ChatView { objectName: \"chat\"; anchors.fill: parent; peerId: %1; peerName: \"Bob 鲍勃\"; "
     "peerPublicKey: \"%2\" }");
@@ -200,6 +211,36 @@ private slots:
         click(60);
         QCOMPARE(menu.count(), 1);
         QCOMPARE(menu.first().first().toLongLong(), arrived.id);
+    }
+
+    void menuAtThePointerAndBurnCoverOpenedByAClick()
+    {
+        await(_carol->messaging().sendText(_alice->id(), QStringLiteral("看完就烧"), _alice->publicKey(),
+                                           std::nullopt, std::nullopt, true));
+        const Message plain = _send(*_carol, *_alice, QStringLiteral("plain words"));
+        ChatWindow chat(_server->baseUrl(), "alice", *_carol, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.inView(0) && chat.inView(1));
+        QTRY_COMPARE(chat.row(0)->property("text").toString(), QStringLiteral("plain words"));
+
+        auto *menu = chat.find("chat")->findChild<QObject *>(QStringLiteral("messageMenu"));
+        QVERIFY(menu);
+        QTest::mouseClick(chat.window.get(), Qt::RightButton, {},
+                          chat.row(0)->mapToScene(QPointF(60, 12)).toPoint());
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(menu->property("count").toInt(), 2); // a peer's text: copy and forward
+        QTest::keyClick(chat.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QCOMPARE(chat.key(0), QString::number(plain.id));
+
+        // The hidden text opens on a click and says it is about to burn.
+        QQuickItem *cover = nullptr;
+        QTRY_VERIFY((cover = findItem(chat.row(1), QStringLiteral("burnCover"))));
+        QCOMPARE(cover->property("text").toString(), QStringLiteral("🔥 阅后即焚 · 点击查看"));
+        QTest::mouseClick(chat.window.get(), Qt::LeftButton, {},
+                          cover->mapToScene(QPointF(cover->width() / 2, cover->height() / 2)).toPoint());
+        QTRY_COMPARE(chat.row(1)->property("text").toString(), QStringLiteral("🔥 看完就烧"));
+        QTRY_VERIFY(findItem(chat.row(1), QStringLiteral("burnCountdown")));
     }
 
     void pageTitleAndWayBack()

@@ -103,7 +103,7 @@ class HomeScreenTest : public QObject {
 
     ServerProcess _server{{QStringLiteral("i-ann"), QStringLiteral("i-ben"), QStringLiteral("i-cleo"),
                            QStringLiteral("i-dora")}};
-    std::unique_ptr<SignedInClient> _ann, _ben, _cleo;
+    std::unique_ptr<SignedInClient> _ann, _ben, _cleo, _annLaptop;
 
     std::unique_ptr<SignedInClient> _account(const QString &name)
     {
@@ -133,6 +133,10 @@ private slots:
         await(_ann->messaging().addFriend(QStringLiteral("cleo")));
         await(_cleo->messaging().sendText(_ann->id(), QStringLiteral("yo"), _ann->publicKey(), std::nullopt,
                                           std::nullopt));
+        // Ann's laptop, online under its name.
+        _annLaptop = std::make_unique<SignedInClient>(_server.baseUrl(), std::nullopt, true);
+        await(_annLaptop->state.setDeviceName(QStringLiteral("ann-laptop")));
+        _annLaptop->login(QStringLiteral("ann"));
         // Ben's row comes first.
         await(_ben->messaging().sendText(_ann->id(), QStringLiteral("hi"), _ann->publicKey(), std::nullopt,
                                          std::nullopt));
@@ -291,6 +295,47 @@ private slots:
         QTRY_VERIFY(!dialog->property("visible").toBool());
         QTRY_COMPARE(ui.toast(), QStringLiteral("已添加 cleo"));
         QCOMPARE(int(_server.log().count("POST /api/friends ")), before + 1);
+    }
+
+    void myDevicesOpensThePickerThenTheDeviceChat()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 800);
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        QObject *picker = ui.find("homeScreen")->findChild<QObject *>(QStringLiteral("devicePicker"));
+        QVERIFY(picker);
+        // Picks the laptop's row in the picker opened by `opener`.
+        const auto pickLaptop = [&](const QString &opener) {
+            QQuickItem *item = ui.find(opener);
+            QVERIFY(item && item->isVisible());
+            QTest::mouseClick(ui.window.get(), Qt::LeftButton, {},
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+            QTRY_VERIFY(picker->property("opened").toBool());
+            QCOMPARE(picker->property("title").toString(), QStringLiteral("选择设备"));
+            // Rows are items of the dialog's content, not its object children.
+            auto *content = picker->property("contentItem").value<QQuickItem *>();
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = findItem(content, QStringLiteral("pickerRowTitle"))) &&
+                        row->property("text").toString() == QStringLiteral("ann-laptop"));
+            QTest::mouseClick(ui.window.get(), Qt::LeftButton, {},
+                              row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+            QTRY_VERIFY(!picker->property("visible").toBool());
+        };
+
+        pickLaptop(QStringLiteral("myDevices"));
+        QVERIFY(ui.home->selectedIsSelf());
+        const QVariantMap inputs = ui.home->chatInputs();
+        QCOMPARE(inputs.value("peerName").toString(), QStringLiteral("ann-laptop"));
+        QCOMPARE(inputs.value("deviceId").toString(), _annLaptop->state.deviceId().value_or(QString()));
+
+        ui.window->setWidth(500);
+        QTRY_VERIFY(ui.shown("homeCompact"));
+        pickLaptop(QStringLiteral("myDevicesCard"));
+        QObject *pages = ui.find("homePages");
+        QTRY_COMPARE(pages->property("depth").toInt(), 2);
+        QTRY_VERIFY(ui.inside("homePages", "pageTitle") &&
+                    ui.inside("homePages", "pageTitle")->property("text").toString() ==
+                        QStringLiteral("ann-laptop"));
     }
 };
 

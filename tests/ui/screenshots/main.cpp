@@ -8,6 +8,7 @@
 #include "seeded_server.h"
 
 #include <QAbstractItemModel>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
 #include <iterator>
 #include <memory>
@@ -34,8 +36,9 @@ struct Shot {
     int settleMs; // after the first frame, for animations; the splash is only there for that frame
     QPoint page;  // a point that shows the page colour (in a dialog: the dialog's own); none under an overlay
     QVariantMap properties = {};
-    // What a user does before the picture, steps apart by ";": "select:USERNAME" or
-    // "open:TITLE", then in the open chat "pending:NAME:PERCENT", "drag" or "view:latest".
+    // What a user does before the picture, steps apart by ";": "select:USERNAME",
+    // "open:TITLE", "devices", then in the open chat "menu:TEXT", "forward:TEXT",
+    // "reveal", "pending:NAME:PERCENT", "drag" or "view:latest".
     QString action = {};
 };
 
@@ -85,15 +88,75 @@ void isolate(const QTemporaryDir &home)
     QStandardPaths::setTestModeEnabled(true);
 }
 
+// The first object under `object` whose C++ class is `className`, through object
+// children and through items (a loaded item need not be its loader's object child).
+QObject *findByClass(QObject *object, const char *className)
+{
+    if (qstrcmp(object->metaObject()->className(), className) == 0)
+        return object;
+    for (QObject *child : object->children()) {
+        if (QObject *found = findByClass(child, className))
+            return found;
+    }
+    QList<QQuickItem *> items;
+    if (auto *item = qobject_cast<QQuickItem *>(object))
+        items = item->childItems();
+    else if (auto *window = qobject_cast<QQuickWindow *>(object))
+        items = {window->contentItem()};
+    for (QQuickItem *item : std::as_const(items)) {
+        if (item->parent() == object)
+            continue; // seen as an object child
+        if (QObject *found = findByClass(item, className))
+            return found;
+    }
+    return nullptr;
+}
+
 // The home screen state inside a gate, found by its type: the shots drive it as a
 // user's click would.
 QObject *homeState(QObject *root)
 {
-    for (QObject *child : root->findChildren<QObject *>()) {
-        if (qstrcmp(child->metaObject()->className(), "parlo::HomeScreenState") == 0)
-            return child;
+    return findByClass(root, "parlo::HomeScreenState");
+}
+
+// The id of the open chat's first message for which `matches(row)` holds, or -1.
+template <typename Matches> double findMessage(QObject *chat, Matches matches)
+{
+    const auto *rows = chat->property("messages").value<QAbstractItemModel *>();
+    for (int row = 0; rows && row < rows->rowCount(); ++row) {
+        if (matches(rows->index(row, 0)))
+            return rows->index(row, 0).data(rows->roleNames().key("messageId")).toDouble();
     }
-    return nullptr;
+    return -1;
+}
+
+// A step inside the open chat: the message menu at the newest own message's
+// corner, the forward picker for a message, or opening the burn-after-read text.
+bool actOnMessage(QObject *root, const QString &verb, const QString &argument)
+{
+    QObject *chat = findByClass(root, "parlo::ChatViewState");
+    if (!chat)
+        return false;
+    const auto *rows = chat->property("messages").value<QAbstractItemModel *>();
+    const int textRole = rows ? rows->roleNames().key("text", -1) : -1;
+    const double byText =
+        findMessage(chat, [&](const QModelIndex &row) { return row.data(textRole).toString() == argument; });
+    if (verb == QLatin1String("reveal")) {
+        const int hidden = rows ? rows->roleNames().key("burnHidden", -1) : -1;
+        const double id =
+            findMessage(chat, [&](const QModelIndex &row) { return row.data(hidden).toBool(); });
+        return id >= 0 && QMetaObject::invokeMethod(chat->property("burns").value<QObject *>(), "reveal",
+                                                    Q_ARG(double, id));
+    }
+    if (byText < 0)
+        return false;
+    if (verb == QLatin1String("forward"))
+        return QMetaObject::invokeMethod(chat->property("actions").value<QObject *>(), "choose",
+                                         Q_ARG(QString, QStringLiteral("forward")), Q_ARG(double, byText));
+    auto *view = chat->property("view").value<QQuickItem *>();
+    return view &&
+           QMetaObject::invokeMethod(view, "messageMenuRequested", Q_ARG(double, byText),
+                                     Q_ARG(double, view->width() - 170), Q_ARG(double, view->height() - 150));
 }
 
 // The conversation row titled `title` in the home screen's list, or -1.
@@ -161,13 +224,18 @@ bool actInChat(QQuickWindow *window, const QString &action)
 // does in the wide layout, "open:TITLE" as a tap on its row in the compact one.
 bool act(QObject *root, const QString &action)
 {
-    if (!action.startsWith(QLatin1String("select:")) && !action.startsWith(QLatin1String("open:")))
+    const QString verb = action.section(QLatin1Char(':'), 0, 0);
+    const QString name = action.section(QLatin1Char(':'), 1);
+    if (verb == QLatin1String("menu") || verb == QLatin1String("forward") || verb == QLatin1String("reveal"))
+        return actOnMessage(root, verb, name);
+    if (verb == QLatin1String("pending") || verb == QLatin1String("drag") || verb == QLatin1String("view"))
         return actInChat(qobject_cast<QQuickWindow *>(root), action);
     QObject *state = homeState(root);
     if (!state)
         return false;
-    const QString name = action.section(QLatin1Char(':'), 1);
-    if (action.startsWith(QLatin1String("select:")))
+    if (verb == QLatin1String("devices"))
+        return QMetaObject::invokeMethod(state, "openMyDevices");
+    if (verb == QLatin1String("select"))
         return QMetaObject::invokeMethod(state, "selectByUsername", Q_ARG(QString, name));
     const int row = conversationRow(state, name);
     return row >= 0 && QMetaObject::invokeMethod(state, "activate", Q_ARG(int, row));
@@ -198,10 +266,16 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
         }
         if (shot.settleMs > 0)
             settle(shot.settleMs);
-        for (const QString &step : shot.action.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            if (!act(root.get(), step)) {
-                QTextStream(stderr) << shot.name << ": cannot " << step << '\n';
-                return -1;
+        const QStringList steps = shot.action.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (const QString &step : steps) {
+            // What the step needs (a row, a decrypted text) may still be on its way.
+            const QDeadlineTimer patience(15000);
+            while (!act(root.get(), step)) {
+                if (patience.hasExpired()) {
+                    QTextStream(stderr) << shot.name << ": cannot " << step << '\n';
+                    return -1;
+                }
+                settle(100);
             }
             settle(shot.settleMs);
         }
@@ -218,6 +292,10 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
             ++failures;
         }
         QTextStream(stdout) << path << '\n';
+        // A key derivation still running (the busy register form's) ends while the
+        // state that waits for it still exists.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
     }
     return failures;
 }
@@ -317,6 +395,38 @@ int main(int argc, char *argv[])
          {-1, -1},
          {},
          QStringLiteral("select:alice;view:latest")},
+        {"message-menu-own-text",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {700, 40},
+         {},
+         QStringLiteral("select:alice;menu:收到，周六见 👋")},
+        {"burn-hidden",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {200, 30},
+         compact,
+         QStringLiteral("open:Alice Martin")},
+        // Taken within the five seconds: the window closes before the text burns.
+        {"burn-revealed",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {700, 40},
+         {},
+         QStringLiteral("select:alice;reveal")},
+        // In a dialog the page colour is the dialog's own.
+        {"device-picker-rows",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {476, 360},
+         {},
+         QStringLiteral("devices")},
+        {"forward-picker-rows",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {476, 360},
+         {},
+         QStringLiteral("select:alice;forward:收到，周六见 👋")},
     };
     const QUrl seededUrl = seeded.url();
     const QString signedInPreferences = seeded.preferences();
@@ -327,5 +437,52 @@ int main(int argc, char *argv[])
     });
     if (signedIn < 0)
         return 1;
-    return signedOut + signedIn == 0 ? 0 : 1;
+
+    // The pickers with nothing to offer (a user without friends or other devices) and
+    // with a failed request (a server that is gone), each over a session of its own.
+    const std::vector<Shot> emptyPickers{
+        {"device-picker-empty",
+         "qrc:/shots/PickerShot.qml",
+         signedInSettleMs,
+         {116, 240},
+         {{QStringLiteral("picker"), QStringLiteral("device")}}},
+        {"forward-picker-empty",
+         "qrc:/shots/PickerShot.qml",
+         signedInSettleMs,
+         {116, 240},
+         {{QStringLiteral("picker"), QStringLiteral("forward")}}},
+    };
+    const std::vector<Shot> failedPickers{
+        {"device-picker-error",
+         "qrc:/shots/PickerShot.qml",
+         signedInSettleMs,
+         {116, 240},
+         {{QStringLiteral("picker"), QStringLiteral("device")}}},
+        {"forward-picker-error",
+         "qrc:/shots/PickerShot.qml",
+         signedInSettleMs,
+         {116, 240},
+         {{QStringLiteral("picker"), QStringLiteral("forward")}}},
+    };
+    const auto signedInAs =
+        [preferences = home.filePath(QStringLiteral("pickers"))](QUrl server, parlo::SessionData session) {
+            return [=] {
+                auto state = std::make_unique<parlo::AppState>(
+                    parlo::StorageLocation{preferences, false},
+                    parlo::AppStateOptions{.serverBaseUrl = server, .lan = std::nullopt, .realtime = false});
+                // As a sign-in leaves it: the requests carry the session's token.
+                state->api().setToken(session.token);
+                state->onAuthenticated(session);
+                return state;
+            };
+        };
+    const int empty = renderAll(emptyPickers, folder, signedInAs(seededUrl, seeded.newcomerSession()));
+    QTcpServer gone;
+    gone.listen(QHostAddress::LocalHost);
+    const QUrl goneUrl(QStringLiteral("http://127.0.0.1:%1").arg(gone.serverPort()));
+    gone.close();
+    const int failed = renderAll(failedPickers, folder, signedInAs(goneUrl, seeded.mySession()));
+    if (empty < 0 || failed < 0)
+        return 1;
+    return signedOut + signedIn + empty + failed == 0 ? 0 : 1;
 }

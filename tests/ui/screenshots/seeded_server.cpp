@@ -13,7 +13,7 @@ namespace parlo::test {
 namespace {
 
 const QStringList invites{QStringLiteral("shot-1"), QStringLiteral("shot-2"), QStringLiteral("shot-3"),
-                          QStringLiteral("shot-4"), QStringLiteral("shot-5")};
+                          QStringLiteral("shot-4"), QStringLiteral("shot-5"), QStringLiteral("shot-6")};
 
 // A small landscape in the colours of an evening beach, or of a clear morning.
 QByteArray picture(bool evening = true)
@@ -73,6 +73,10 @@ void SeededServer::fill()
     _myLaptop = std::make_unique<SignedInClient>(_server.baseUrl(), std::nullopt, true);
     await(_myLaptop->state.setDeviceName(QStringLiteral("办公室笔记本")));
     _myLaptop->login(QStringLiteral("xiaolin"));
+    _myDesktop = std::make_unique<SignedInClient>(_server.baseUrl(), std::nullopt, true);
+    await(_myDesktop->state.setDeviceName(QStringLiteral("家里的台式机")));
+    _myDesktop->login(QStringLiteral("xiaolin"));
+    _newcomer = account(QStringLiteral("newcomer"), invites[5]);
 
     await(_alice->state.updateProfile(QStringLiteral("Alice Martin")));
     await(_others[0]->state.updateProfile(QStringLiteral("王芳")));
@@ -99,6 +103,7 @@ void SeededServer::fill()
         me.id(), QStringLiteral("发错了"), me.publicKey(), alice.state.deviceId(), std::nullopt));
     await(alice.messaging().recall(recalled.id));
     sendFile(alice, me, QByteArray(2'457'600, 'p'), QStringLiteral("旅行计划 v3.pdf"));
+    say(alice, me, QStringLiteral("门禁密码 4821#，进门后记得改掉"), true);
     say(me, alice, QStringLiteral("收到，周六见 👋"));
     sendFile(me, alice, QByteArray(184'320, 'x'), QStringLiteral("预算表-2026.xlsx"));
     sendFile(alice, me, picture(false), QStringLiteral("morning.jpg"));

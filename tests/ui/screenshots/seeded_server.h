@@ -25,6 +25,9 @@ public:
     QUrl url() const { return _server.baseUrl(); }
     // xiaolin's preferences on this computer: the stored session and device.
     QString preferences() const { return _me->preferencesFolder(); }
+    SessionData mySession() const { return _me->session; }
+    SessionData aliceSession() const { return _alice->session; }
+    SessionData newcomerSession() const { return _newcomer->session; }
     qint64 aliceId() const { return _alice->id(); }
     QString alicePublicKey() const { return _alice->publicKey(); }
 
@@ -32,6 +35,8 @@ private:
     ServerProcess _server;
     std::unique_ptr<SignedInClient> _me;
     std::unique_ptr<SignedInClient> _myLaptop;
+    std::unique_ptr<SignedInClient> _myDesktop;
+    std::unique_ptr<SignedInClient> _newcomer;
     std::unique_ptr<SignedInClient> _alice;
     std::vector<std::unique_ptr<SignedInClient>> _others;
 };

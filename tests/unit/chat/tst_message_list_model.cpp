@@ -123,9 +123,9 @@ private slots:
                                    << "早上好";
         QTest::newRow("failed") << "text" << false << "[解密失败]"
                                 << "[解密失败]";
-        QTest::newRow("burn after reading") << "text" << true << "secret"
-                                            << "🔥 secret";
-        QTest::newRow("burn, not decrypted") << "text" << true << QString() << "🔥 …";
+        QTest::newRow("burn after reading, unopened") << "text" << true << "secret"
+                                                      << "🔥 阅后即焚 · 点击查看";
+        QTest::newRow("burn, not decrypted") << "text" << true << QString() << "🔥 阅后即焚 · 点击查看";
         QTest::newRow("picture") << "image" << false << QString() << "";
     }
     void textShownForEachKindOfMessage()
@@ -201,6 +201,48 @@ private slots:
         m.senderDeviceId = given(senderDevice);
         model.merge({m});
         QCOMPARE(model.index(0).data(MessageListModel::MineRole).toBool(), mine);
+    }
+
+    void receivedBurnTextsHideUntilOpenedAndStayGoneOnceRemoved()
+    {
+        MessageListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setOwnership({2, std::nullopt, std::nullopt});
+        Message received = message(5);
+        received.burnAfter = true;
+        Message sent = message(6);
+        sent.burnAfter = true;
+        sent.senderId = 2;
+        model.merge({received, sent, message(7)});
+        model.addDecrypted({{5, QStringLiteral("secret")}, {6, QStringLiteral("mine")}});
+        const auto text = [&](qint64 id) {
+            return roleOf(model, QString::number(id), MessageListModel::TextRole);
+        };
+        const auto hidden = [&](qint64 id) {
+            return roleOf(model, QString::number(id), MessageListModel::BurnHiddenRole).toBool();
+        };
+
+        QVERIFY(hidden(5));
+        QCOMPARE(text(5).toString(), QStringLiteral("🔥 阅后即焚 · 点击查看"));
+        QVERIFY(!hidden(6)); // the user's own: shown at once
+        QCOMPARE(text(6).toString(), QStringLiteral("🔥 mine"));
+        QVERIFY(!model.isBurnPending(sent));
+
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setRevealed(5);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(roleOf(model, QStringLiteral("5"), MessageListModel::BurnRevealedRole).toBool());
+        QCOMPARE(text(5).toString(), QStringLiteral("🔥 secret"));
+        model.clearRevealed();
+        QVERIFY(hidden(5));
+        model.setRevealed(5);
+
+        model.remove(5);
+        QCOMPARE(keysFromBottom(model), QStringList({"7", "6"}));
+        QVERIFY(!model.isDecrypted(5) && !model.isRevealed(5));
+        // A page loaded before the burn does not bring it back.
+        model.merge({received, sent});
+        QCOMPARE(keysFromBottom(model), QStringList({"7", "6"}));
     }
 
     void entryPlaysOncePerRow()

@@ -1,0 +1,32 @@
+import QtQuick
+import Parlo
+
+// A received burn-after-read text before it is opened: the text stays hidden
+// until a click opens it.
+Text {
+    id: cover
+
+    required property color textColor
+    signal revealRequested
+
+    objectName: "burnCover"
+    padding: 12
+    leftPadding: 14
+    rightPadding: 14
+    textFormat: Text.PlainText
+    font: {
+        const f = Theme.font(15)
+        f.italic = true
+        return f
+    }
+    color: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.9)
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+
+    TapHandler {
+        onTapped: cover.revealRequested()
+    }
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+}

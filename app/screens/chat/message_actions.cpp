@@ -1,0 +1,149 @@
+#include "screens/chat/message_actions.h"
+
+#include "models/file_metadata.h"
+#include "screens/chat/chat_history.h"
+#include "services/file_sending.h"
+#include "state/app_state.h"
+#include "ui/clipboard.h"
+#include "utils/errors.h"
+
+namespace parlo {
+namespace {
+
+QString notDecryptedText()
+{
+    return QStringLiteral("内容尚未解密完成");
+}
+
+QVariantMap entry(const QString &value, const QString &label, const QString &icon, bool danger = false)
+{
+    return {{QStringLiteral("value"), value},
+            {QStringLiteral("label"), label},
+            {QStringLiteral("icon"), icon},
+            {QStringLiteral("danger"), danger}};
+}
+
+} // namespace
+
+MessageActions::MessageActions(ChatContext &context, ChatHistory &history, QObject *parent)
+    : QObject(parent), _ctx(context), _history(history)
+{
+}
+
+QVariantList MessageActions::menuEntries(double messageId) const
+{
+    const std::optional<Message> message = _ctx.messages.message(qint64(messageId));
+    if (!message || message->isRecalled())
+        return {};
+    QVariantList entries;
+    if (message->type == QLatin1String("text"))
+        entries << entry(QStringLiteral("copy"), QStringLiteral("复制"), QStringLiteral("content_copy"));
+    entries << entry(QStringLiteral("forward"), QStringLiteral("转发"), QStringLiteral("forward"));
+    if (_ctx.messages.ownership().isMine(*message))
+        entries << entry(QStringLiteral("recall"), QStringLiteral("撤回"), QStringLiteral("undo"), true);
+    return entries;
+}
+
+void MessageActions::choose(const QString &value, double messageId)
+{
+    if (!_ctx.open)
+        return;
+    if (value == QLatin1String("copy"))
+        copy(messageId);
+    else if (value == QLatin1String("forward"))
+        emit forwardRequested(messageId);
+    else if (value == QLatin1String("recall"))
+        recall(messageId);
+}
+
+void MessageActions::copy(double messageId)
+{
+    // A burn-after-read text copies as it was decrypted, opened or not.
+    const QString text = _ctx.messages.decryptedText(qint64(messageId));
+    if (text.isEmpty()) {
+        emit toast(notDecryptedText());
+        return;
+    }
+    copyToClipboard(text);
+    emit toast(QStringLiteral("已复制"));
+}
+
+QCoro::Task<> MessageActions::recallMessage(qint64 messageId)
+{
+    const MessagingService *messaging = _ctx.app ? _ctx.app->messaging() : nullptr;
+    if (!messaging)
+        co_return;
+    const QPointer<MessageActions> self(this);
+    try {
+        co_await messaging->recall(messageId);
+    } catch (const std::exception &e) {
+        if (!_gone(self))
+            emit toast(friendlyError(e));
+        co_return;
+    }
+    if (!_gone(self))
+        co_await _history.load();
+}
+
+QCoro::Task<> MessageActions::forwardMessage(qint64 messageId, ForwardTarget target)
+{
+    const std::optional<Message> message = _ctx.messages.message(messageId);
+    if (!message || !_ctx.app || !_ctx.app->messaging())
+        co_return;
+    Message original = *message;
+    const QPointer<MessageActions> self(this);
+    bool sent = false;
+    try {
+        if (original.type == QLatin1String("text"))
+            sent = co_await _forwardText(original.id, target);
+        else
+            sent = co_await _forwardFile(std::move(original), target);
+    } catch (const std::exception &e) {
+        if (!_gone(self))
+            emit toast(friendlyError(e));
+        co_return;
+    }
+    if (sent && !_gone(self))
+        emit toast(QStringLiteral("已转发给 ") + target.name);
+}
+
+QCoro::Task<bool> MessageActions::_forwardText(qint64 messageId, ForwardTarget target)
+{
+    const QString text = _ctx.messages.decryptedText(messageId);
+    if (text.isEmpty()) {
+        emit toast(notDecryptedText());
+        co_return false;
+    }
+    const std::optional<QString> ownDevice = _ctx.app->deviceId();
+    // Never burn-after-read, whatever the original was.
+    co_await _ctx.app->messaging()->sendText(target.peerId, text, target.publicKey, ownDevice,
+                                             target.deviceId);
+    co_return true;
+}
+
+QCoro::Task<bool> MessageActions::_forwardFile(Message message, ForwardTarget target)
+{
+    const AppState *app = _ctx.app;
+    if (!app->files() || !app->session())
+        co_return false;
+    const FileMetadata metadata = FileMetadata::read(message.metadata);
+    // A file sent over the local network was never stored on the server.
+    if (!metadata.fileId || !metadata.encryptedFileKey) {
+        emit toast(QStringLiteral("该文件没有可转发的副本"));
+        co_return false;
+    }
+    emit toast(QStringLiteral("正在转发…"));
+    // Everything the sending needs is taken now: a sign-out meanwhile cannot pull it away.
+    const FileService files = *app->files();
+    const FileSender sender(*app->messaging(), files, app->lan(), *app->session(), app->deviceId());
+    const FileRecipient to{target.peerId, target.publicKey, target.deviceId};
+    const QString name = metadata.originalName.value_or(message.content);
+    // The file key was wrapped for the two parties of this conversation.
+    const QString peerKey = _ctx.peer.publicKey;
+    const QByteArray bytes =
+        co_await files.downloadDecryptedFile(*metadata.encryptedFileKey, *metadata.fileId, peerKey);
+    co_await sender.send(bytes, name, to);
+    co_return true;
+}
+
+} // namespace parlo

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QSet>
+
+namespace parlo {
+
+// A list model whose rows follow a fresh list by diffs keyed by `keyOf`: rows whose
+// key is gone are removed, held rows move into place, new ones are inserted and
+// only changed ones announce a change. Rows keep their identity, so views keep
+// what they have drawn and where they are scrolled.
+template <typename Row> class KeyedListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(_rows.size());
+    }
+
+protected:
+    template <typename KeyOf> void _replaceRows(const QList<Row> &fresh, KeyOf keyOf)
+    {
+        using Key = decltype(keyOf(fresh.first()));
+        QSet<Key> keys;
+        for (const Row &row : fresh)
+            keys.insert(keyOf(row));
+        for (int i = int(_rows.size()) - 1; i >= 0; --i) {
+            if (keys.contains(keyOf(_rows[i])))
+                continue;
+            beginRemoveRows({}, i, i);
+            _rows.removeAt(i);
+            endRemoveRows();
+        }
+        // Every held key is in `fresh` now: walk it, moving held rows up into
+        // place and inserting new ones.
+        for (int i = 0; i < fresh.size(); ++i) {
+            const Key key = keyOf(fresh[i]);
+            int held = i;
+            while (held < _rows.size() && keyOf(_rows[held]) != key)
+                ++held;
+            if (held == _rows.size()) {
+                beginInsertRows({}, i, i);
+                _rows.insert(i, fresh[i]);
+                endInsertRows();
+                continue;
+            }
+            if (held != i) {
+                beginMoveRows({}, held, held, {}, i);
+                _rows.move(held, i);
+                endMoveRows();
+            }
+            if (!(_rows[i] == fresh[i])) {
+                _rows[i] = fresh[i];
+                emit dataChanged(index(i), index(i));
+            }
+        }
+        // Held rows beyond a key's count in `fresh`.
+        if (_rows.size() > fresh.size()) {
+            beginRemoveRows({}, int(fresh.size()), int(_rows.size()) - 1);
+            _rows.remove(fresh.size(), _rows.size() - fresh.size());
+            endRemoveRows();
+        }
+    }
+
+    QList<Row> _rows;
+};
+
+} // namespace parlo
