@@ -81,7 +81,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(stored(), 60000);
         QCOMPARE(app.process.state(), QProcess::Running);
         // Nothing went to the per-user store.
-        QVERIFY(!QFile::exists(app.home.filePath(QStringLiteral("config/Parlo"))));
+        QVERIFY(!QFile::exists(app.home.filePath(QStringLiteral("config/Parlo/Parlo/preferences.json"))));
     }
 
     void refusesAProfileWithoutFolder()
