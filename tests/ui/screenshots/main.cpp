@@ -119,21 +119,33 @@ bool act(QObject *root, const QString &action)
     return row >= 0 && QMetaObject::invokeMethod(state, "activate", Q_ARG(int, row));
 }
 
+// A drawn view with its engine and state. A form still busy with the silent server
+// (a password derivation under way) resumes later on these objects, so such views
+// live until the program ends.
+struct DrawnView {
+    std::unique_ptr<QQmlEngine> engine = std::make_unique<QQmlEngine>();
+    std::unique_ptr<QObject> root;
+};
+using DrawnViews = std::vector<DrawnView>;
+
 // Renders `shot` in both themes into `folder`, each in an engine of its own whose
-// AppState `factory` makes. Returns the number of failures, or -1 when the view
-// cannot be drawn at all.
-int render(const Shot &shot, const QString &folder, const parlo::AppStateProvider::Factory &factory)
+// AppState `factory` makes, then kept in `keep` when given. Returns the number of
+// failures, or -1 when the view cannot be drawn at all.
+int render(const Shot &shot, const QString &folder, const parlo::AppStateProvider::Factory &factory,
+           DrawnViews *keep)
 {
     int failures = 0;
     for (const Theme &theme : themes) {
         parlo::AppStateProvider::setFactory(factory);
-        QQmlEngine engine;
+        DrawnView view;
+        QQmlEngine &engine = *view.engine;
         engine.addImportPath(QStringLiteral(PARLO_IMPORT_DIR));
         QQmlComponent component(&engine, QUrl(QString::fromLatin1(shot.source)));
         QVariantMap properties = shot.properties;
         properties.insert(QStringLiteral("dark"), theme.dark);
-        std::unique_ptr<QObject> root(component.createWithInitialProperties(properties));
-        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        view.root.reset(component.createWithInitialProperties(properties));
+        QObject *root = view.root.get();
+        auto *window = qobject_cast<QQuickWindow *>(root);
         if (!window) {
             QTextStream(stderr) << shot.source << ": " << component.errorString() << '\n';
             return -1;
@@ -145,7 +157,7 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
         if (shot.settleMs > 0)
             settle(shot.settleMs);
         if (!shot.action.isEmpty()) {
-            if (!act(root.get(), shot.action)) {
+            if (!act(root, shot.action)) {
                 QTextStream(stderr) << shot.name << ": cannot " << shot.action << '\n';
                 return -1;
             }
@@ -164,17 +176,21 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
             ++failures;
         }
         QTextStream(stdout) << path << '\n';
+        if (keep) {
+            window->hide();
+            keep->push_back(std::move(view));
+        }
     }
     return failures;
 }
 
 // Renders each of `shots`; the total of failures, or -1.
 int renderAll(const std::vector<Shot> &shots, const QString &folder,
-              const parlo::AppStateProvider::Factory &factory)
+              const parlo::AppStateProvider::Factory &factory, DrawnViews *keep = nullptr)
 {
     int failures = 0;
     for (const Shot &shot : shots) {
-        const int result = render(shot, folder, factory);
+        const int result = render(shot, folder, factory, keep);
         if (result < 0)
             return -1;
         failures += result;
@@ -205,12 +221,15 @@ int main(int argc, char *argv[])
     silent.listen(QHostAddress::LocalHost);
     const QUrl silentUrl(QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort()));
     const QString preferences = home.filePath(QStringLiteral("preferences"));
-    const int signedOut =
-        renderAll({std::begin(signedOutShots), std::end(signedOutShots)}, folder, [silentUrl, preferences] {
+    DrawnViews busyForms;
+    const int signedOut = renderAll(
+        {std::begin(signedOutShots), std::end(signedOutShots)}, folder,
+        [silentUrl, preferences] {
             return std::make_unique<parlo::AppState>(
                 parlo::StorageLocation{preferences, false},
                 parlo::AppStateOptions{.serverBaseUrl = silentUrl, .lan = std::nullopt});
-        });
+        },
+        &busyForms);
     if (signedOut < 0)
         return 1;
 
