@@ -6,8 +6,10 @@ import Parlo
 // The root window: theme, the toolkit's locale, the gate and the toast overlay.
 // The runner shows it once the first frame is ready.
 ApplicationWindow {
+    id: root
+
     title: "Parlo"
-    // The command line without the program name, handed over by the runner; unused so far.
+    // The command line without the program name, handed over by the runner.
     property var arguments: []
     visible: false
     width: 1280
@@ -37,6 +39,13 @@ ApplicationWindow {
         dark: Theme.colors.textSecondary
         shadow: Theme.colors.border
         link: Theme.colors.accent
+    }
+
+    // Read before the gate first asks for the state.
+    Binding {
+        target: AppStateProvider
+        property: "arguments"
+        value: root.arguments
     }
 
     AuthGate {

@@ -1,5 +1,10 @@
 #include "app_state_provider.h"
 
+#include "app_arguments.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+
 namespace parlo {
 namespace {
 AppStateProvider::Factory &factory()
@@ -11,9 +16,30 @@ AppStateProvider::Factory &factory()
 
 AppState *AppStateProvider::state()
 {
-    if (!_state)
-        _state = factory() ? factory()() : std::make_unique<AppState>();
+    if (!_state) {
+        if (factory())
+            _state = factory()();
+        else
+            _state = std::make_unique<AppState>(_profile ? StorageLocation::profile(*_profile)
+                                                         : StorageLocation::userDefault());
+    }
     return _state.get();
+}
+
+void AppStateProvider::setArguments(const QStringList &arguments)
+{
+    if (arguments == _arguments)
+        return;
+    _arguments = arguments;
+    const AppArguments parsed = parseAppArguments(arguments);
+    _profile = parsed.profile;
+    if (!parsed.error.isEmpty()) {
+        std::fprintf(stderr, "parlo_app: %s\n", qPrintable(parsed.error));
+        // Never the per-user installation in place of the one the user meant to name.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(2); }, Qt::QueuedConnection);
+    }
+    emit argumentsChanged();
 }
 
 void AppStateProvider::setFactory(Factory factory_)

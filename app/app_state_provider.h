@@ -3,19 +3,23 @@
 #include "state/app_state.h"
 
 #include <QObject>
+#include <QStringList>
 #include <QtQml/qqml.h>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace parlo {
 
 // Makes the one AppState reachable from every screen. It is created on the
-// first lookup and lives as long as the engine.
+// first lookup and lives as long as the engine; the command line, handed over
+// before that, tells where it keeps its settings and session.
 class AppStateProvider : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
     Q_PROPERTY(parlo::AppState *state READ state CONSTANT)
+    Q_PROPERTY(QStringList arguments READ arguments WRITE setArguments NOTIFY argumentsChanged)
 
 public:
     using Factory = std::function<std::unique_ptr<AppState>()>;
@@ -24,10 +28,19 @@ public:
 
     AppState *state();
 
+    QStringList arguments() const { return _arguments; }
+    // Unusable options end the program with status 2, as the command-line client does.
+    void setArguments(const QStringList &arguments);
+
     // Tests and the screenshot program build their own AppState (own server, own folders).
     static void setFactory(Factory factory);
 
+signals:
+    void argumentsChanged();
+
 private:
+    QStringList _arguments;
+    std::optional<QString> _profile;
     std::unique_ptr<AppState> _state;
 };
 

@@ -7,6 +7,7 @@ qt_add_qml_module(app
   SOURCES
     main.cpp
     platform_components.h platform_components.cpp
+    app_arguments.h app_arguments.cpp
     app_state_provider.h app_state_provider.cpp
     auth_gate.h auth_gate.cpp
     theme.h theme.cpp

@@ -36,11 +36,10 @@ StorageLocation storageFor(const GlobalOptions &global)
 {
     if (!global.profile)
         return StorageLocation::userDefault();
-    const QString folder = QDir(*global.profile).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw StorageError(QStringLiteral("无法创建配置目录“%1”").arg(folder));
-    // A profile is a self-contained installation: its secrets key lives beside it.
-    return StorageLocation{folder, false};
+    StorageLocation profile = StorageLocation::profile(*global.profile);
+    if (!QDir().mkpath(profile.folder))
+        throw StorageError(QStringLiteral("无法创建配置目录“%1”").arg(profile.folder));
+    return profile;
 }
 
 // A rejected token signs out in the background; the stored session is gone before the program is.

@@ -22,6 +22,8 @@ int main(int argc, char **argv)
     QGuiApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Parlo"));
     application.setOrganizationName(QStringLiteral("Parlo"));
+    // Desktops match the window to its menu entry and icon by this name (WM_CLASS is "Parlo").
+    application.setDesktopFileName(QStringLiteral("chat.parlo.Parlo"));
 
     QQmlEngine engine;
     QObject::connect(&engine, &QQmlEngine::quit, &application, &QCoreApplication::quit);

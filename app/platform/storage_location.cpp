@@ -2,11 +2,18 @@
 
 #include "platform/folders.h"
 
+#include <QDir>
+
 namespace parlo {
 
 StorageLocation StorageLocation::userDefault()
 {
     return {platform::preferencesFolder(), true};
+}
+
+StorageLocation StorageLocation::profile(const QString &folder)
+{
+    return {QDir(folder).absolutePath(), false};
 }
 
 } // namespace parlo

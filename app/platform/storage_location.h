@@ -16,6 +16,8 @@ struct StorageLocation {
     std::shared_ptr<Keychain> keychain = nullptr;
 
     static StorageLocation userDefault();
+    // A profile: a self-contained installation in `folder`, the key of its secrets beside it.
+    static StorageLocation profile(const QString &folder);
 };
 
 } // namespace parlo

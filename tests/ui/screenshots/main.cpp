@@ -22,7 +22,6 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QThreadPool>
 #include <QTimer>
 #include <iterator>
 #include <memory>
@@ -292,10 +291,6 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
             ++failures;
         }
         QTextStream(stdout) << path << '\n';
-        // A key derivation still running (the busy register form's) ends while the
-        // state that waits for it still exists.
-        QThreadPool::globalInstance()->waitForDone();
-        QCoreApplication::processEvents();
     }
     return failures;
 }
