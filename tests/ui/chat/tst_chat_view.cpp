@@ -304,7 +304,7 @@ private slots:
         QTRY_VERIFY(chat.find("dropOverlay")->isVisible());
         chat.drag(QEvent::Drop, files);
         QTRY_VERIFY(!chat.find("dropOverlay")->isVisible());
-        QTRY_COMPARE(chat.key(0), QString::number(chat.chatState()->messages()->messages().value(0).id));
+        QTRY_COMPARE(chat.key(0), QString::number(chat.chatState()->messages()->messages().last().id));
         QCOMPARE(chat.chatState()->messages()->messages().last().content, QStringLiteral("清单.txt"));
     }
 
