@@ -31,7 +31,9 @@ struct Shot {
     int settleMs; // after the first frame, for animations; the splash is only there for that frame
     QPoint page;  // a point that shows the page colour (in a dialog: the dialog's own)
     QVariantMap properties = {};
-    QString action = {}; // what a user does before the picture: "select:USERNAME" or "open:TITLE"
+    // What a user does before the picture: "select:USERNAME", "open:TITLE", or one of
+    // the account verbs of `actOnAccount`.
+    QString action = {};
 };
 
 const Shot signedOutShots[] = {
@@ -105,6 +107,54 @@ int conversationRow(QObject *state, const QString &title)
     return -1;
 }
 
+// The object named `name` anywhere under `root`.
+QObject *named(QObject *root, const char *name)
+{
+    return root->findChild<QObject *>(QLatin1String(name));
+}
+
+bool press(QObject *root, const char *button)
+{
+    QObject *item = named(root, button);
+    return item && QMetaObject::invokeMethod(item, "clicked");
+}
+
+// The account drawer and what it leads to, reached as a user clicks through them:
+// "drawer", "friends", "friends-menu", "invites", "settings", "storage",
+// "storage-cleared" (after "全部清理") and "profile".
+bool actOnAccount(QObject *root, const QString &action)
+{
+    if (action == QLatin1String("drawer"))
+        return QMetaObject::invokeMethod(named(root, "accountDrawer"), "open");
+    if (action == QLatin1String("friends"))
+        return press(root, "friendListItem");
+    if (action == QLatin1String("friends-menu")) {
+        if (!press(root, "friendListItem"))
+            return false;
+        settle(600); // the rows are built with the list's first layout
+        QObject *row = named(root, "friendRow");
+        return row && QMetaObject::invokeMethod(row, "menuRequested", Q_ARG(QPointF, QPointF(120, 40)));
+    }
+    if (action == QLatin1String("invites"))
+        return press(root, "inviteCodeItem");
+    if (!press(root, "settingsItem"))
+        return false;
+    if (action == QLatin1String("settings"))
+        return true;
+    if (action == QLatin1String("profile"))
+        return press(root, "profileEntry");
+    if (!press(root, "storageEntry"))
+        return false;
+    if (action == QLatin1String("storage"))
+        return true;
+    if (action != QLatin1String("storage-cleared"))
+        return false;
+    settle(1000);
+    QObject *storage = named(root, "storageScreen");
+    QObject *state = storage ? storage->property("storage").value<QObject *>() : nullptr;
+    return state && QMetaObject::invokeMethod(state, "clearAll");
+}
+
 // Opens a conversation the way the shot asks: "select:USERNAME" as adding a friend
 // does in the wide layout, "open:TITLE" as a tap on its row in the compact one.
 bool act(QObject *root, const QString &action)
@@ -115,8 +165,11 @@ bool act(QObject *root, const QString &action)
     const QString name = action.section(QLatin1Char(':'), 1);
     if (action.startsWith(QLatin1String("select:")))
         return QMetaObject::invokeMethod(state, "selectByUsername", Q_ARG(QString, name));
-    const int row = conversationRow(state, name);
-    return row >= 0 && QMetaObject::invokeMethod(state, "activate", Q_ARG(int, row));
+    if (action.startsWith(QLatin1String("open:"))) {
+        const int row = conversationRow(state, name);
+        return row >= 0 && QMetaObject::invokeMethod(state, "activate", Q_ARG(int, row));
+    }
+    return actOnAccount(root, action);
 }
 
 // Renders `shot` in both themes into `folder`, each in an engine of its own whose
@@ -237,6 +290,35 @@ int main(int argc, char *argv[])
          {200, 30},
          compact,
          QStringLiteral("open:Alice Martin")},
+        {"drawer", "qrc:/shots/HomeShot.qml", signedInSettleMs, {700, 40}, {}, QStringLiteral("drawer")},
+        {"friend-list",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {476, 360},
+         {},
+         QStringLiteral("friends")},
+        {"friend-list-menu",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {476, 360},
+         {},
+         QStringLiteral("friends-menu")},
+        {"invite-codes",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {466, 360},
+         {},
+         QStringLiteral("invites")},
+        {"settings", "qrc:/shots/HomeShot.qml", signedInSettleMs, {5, 700}, {}, QStringLiteral("settings")},
+        {"profile", "qrc:/shots/HomeShot.qml", signedInSettleMs, {5, 700}, {}, QStringLiteral("profile")},
+        {"storage", "qrc:/shots/HomeShot.qml", signedInSettleMs, {5, 700}, {}, QStringLiteral("storage")},
+        // Last: it empties the save folders.
+        {"storage-empty",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {5, 700},
+         {},
+         QStringLiteral("storage-cleared")},
     };
     const QUrl seededUrl = seeded.url();
     const QString signedInPreferences = seeded.preferences();
