@@ -13,7 +13,7 @@ Page {
     property alias profile: profileState
 
     focus: true
-    Keys.onEscapePressed: StackView.view.pop()
+    Keys.onEscapePressed: page.StackView.view.pop()
     StackView.onActivated: nickname.field.forceActiveFocus()
 
     background: Rectangle { color: Theme.scheme.surface }

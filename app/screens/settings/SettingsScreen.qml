@@ -9,7 +9,7 @@ Page {
 
     objectName: "settingsScreen"
     focus: true
-    Keys.onEscapePressed: StackView.view.pop()
+    Keys.onEscapePressed: page.StackView.view.pop()
     StackView.onActivated: forceActiveFocus()
 
     background: Rectangle { color: Theme.scheme.surface }

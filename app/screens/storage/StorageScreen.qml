@@ -12,7 +12,7 @@ Page {
     property alias storage: storageState
 
     focus: true
-    Keys.onEscapePressed: StackView.view.pop()
+    Keys.onEscapePressed: page.StackView.view.pop()
     StackView.onActivated: forceActiveFocus()
 
     background: Rectangle { color: Theme.scheme.surface }

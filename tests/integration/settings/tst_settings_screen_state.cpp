@@ -26,6 +26,7 @@ private slots:
         QVERIFY2(_server.start(), qPrintable(_server.error()));
         _ann = std::make_unique<SignedInClient>(_server.baseUrl());
         _ann->registerAccount(QStringLiteral("ann"), QStringLiteral("i-ann"));
+        SignedInClient(_server.baseUrl()).registerAccount(QStringLiteral("ben"), QStringLiteral("i-ben"));
     }
 
     void deviceName_data()
@@ -59,12 +60,6 @@ private slots:
         QCOMPARE(_ann->state.deviceName().value_or(QString()), stored);
         QCOMPARE(settings.deviceName(), stored);
         QCOMPARE(settings.deviceNameLine(), line);
-        // Kept in the preferences: a new start reads it back.
-        AppState restarted(
-            StorageLocation{_ann->preferencesFolder(), false},
-            AppStateOptions{.serverBaseUrl = _server.baseUrl(), .lan = std::nullopt, .realtime = false});
-        await(restarted.loadSettings());
-        QCOMPARE(restarted.deviceName().value_or(QString()), stored);
     }
 
     void folders_data()

@@ -22,6 +22,7 @@ void makeFile(const QString &path, int size, int age)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(size, 'x'));
+    file.flush();
     QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime));
 }
 
@@ -57,7 +58,8 @@ struct Page {
     {
         QSignalSpy scanned(&storage, &StorageScreenState::scanned);
         storage.scan();
-        return scanned.wait(10000);
+        // A quick listing may end before scan() returns.
+        return QTest::qWaitFor([&] { return !scanned.isEmpty(); }, 10000);
     }
 };
 
@@ -146,7 +148,7 @@ private slots:
 
         QSignalSpy scanned(&page.storage, &StorageScreenState::scanned);
         page.storage.remove(QDir::toNativeSeparators(files.filePath(QStringLiteral("b.zip"))));
-        QVERIFY(scanned.wait(10000));
+        QTRY_COMPARE(scanned.size(), 1);
         QCOMPARE(names(*page.storage.files()), QStringList{"a.zip"});
 
         // Deleted by another program after the scan: told, and the lists stay.

@@ -18,6 +18,13 @@ void click(QQuickWindow *window, QQuickItem *item, Qt::MouseButton button = Qt::
                       item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
 }
 
+// Types Latin letters as key presses into the window's focused item.
+void type(QQuickWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
 bool isOpen(QObject *popup)
 {
     return popup && popup->property("opened").toBool();
@@ -57,9 +64,10 @@ class AccountScreensTest : public QObject {
         QTest::keyClick(ui.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(isClosed(popup));
     }
-    // Opens a settings entry's page or dialog from the settings page.
+    // Clicks an item of a page once the page has slid into place.
     void _openEntry(HomeWindow &ui, const QString &entry)
     {
+        QTRY_VERIFY(!ui.find("homePages")->property("busy").toBool());
         QTRY_VERIFY(ui.shown(entry));
         click(ui.window.get(), ui.find(entry));
     }
@@ -83,9 +91,14 @@ private slots:
         await(ui.state->setDeviceName(std::nullopt));
         QTRY_VERIFY(!ui.state->loading());
 
-        _fromDrawer(ui, QStringLiteral("friendListItem"));
+        QObject *drawer = _popup(ui, "accountDrawer");
+        QMetaObject::invokeMethod(drawer, "open");
+        QTRY_VERIFY(ui.shown("drawerDeviceName"));
         QCOMPARE(ui.find("drawerDeviceName")->property("text").toString(), QStringLiteral("未设置本机名称"));
         QCOMPARE(ui.find("drawerUsername")->property("text").toString(), QStringLiteral("ann"));
+        _escapeCloses(ui, drawer);
+
+        _fromDrawer(ui, QStringLiteral("friendListItem"));
         QObject *friends = _popup(ui, "friendListDialog");
         QTRY_VERIFY(isOpen(friends));
 
@@ -134,7 +147,7 @@ private slots:
         QQuickItem *field = ui.find("deviceNameField")->childItems().first();
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keySequence(ui.window.get(), QKeySequence::SelectAll);
-        QTest::keyClicks(ui.window.get(), QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+        type(ui.window.get(), QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
         QCOMPARE(field->property("text").toString(), QStringLiteral("abcdefghijklmnopqrstuvwx"));
         _escapeCloses(ui, deviceName);
         QVERIFY(ui.state->deviceName() != std::optional<QString>(QStringLiteral("abcdefghijklmnopqrstuvwx")));
@@ -169,6 +182,8 @@ private slots:
         QVERIFY(ui.window);
         QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
         await(ui.state->setFileDir(files.path()));
+        // Not the download folder of whoever runs the test.
+        await(ui.state->setImageDir(files.path()));
         _fromDrawer(ui, QStringLiteral("settingsItem"));
 
         _openEntry(ui, QStringLiteral("profileEntry"));
@@ -176,7 +191,7 @@ private slots:
         QQuickItem *nickname = ui.find("nicknameField")->childItems().first();
         QTRY_VERIFY(nickname->hasActiveFocus());
         QTest::keySequence(ui.window.get(), QKeySequence::SelectAll);
-        QTest::keyClicks(ui.window.get(), QString(33, QLatin1Char('n')));
+        type(ui.window.get(), QString(33, QLatin1Char('n')));
         QCOMPARE(nickname->property("text").toString(), QString(32, QLatin1Char('n')));
         QTest::keyClick(ui.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!ui.shown("profileScreen"));
@@ -187,7 +202,7 @@ private slots:
         QTRY_VERIFY(ui.shown("clearAll"));
         QTRY_VERIFY(ui.shown("fileName"));
         QCOMPARE(ui.find("fileName")->property("text").toString(), QStringLiteral("report.pdf"));
-        click(ui.window.get(), ui.find("clearAll"));
+        _openEntry(ui, QStringLiteral("clearAll"));
         QObject *clear = ui.find("storageScreen")->findChild<QObject *>(QStringLiteral("clearAllDialog"));
         _escapeCloses(ui, clear);
         QVERIFY(QFileInfo::exists(file.fileName()));
