@@ -29,6 +29,14 @@ QByteArray accountBytes(const QString &base64, qsizetype size = -1)
     throw ApiException(damagedAccountText);
 }
 
+using Alive = std::weak_ptr<const bool>;
+
+void requireAlive(const Alive &alive)
+{
+    if (alive.expired())
+        throw NetworkFailure(NetworkFailure::Kind::Cancelled);
+}
+
 // The request bodies: every member is a string, in the order given.
 nlohmann::ordered_json members(std::initializer_list<std::pair<const char *, QString>> fields)
 {
@@ -47,12 +55,17 @@ AuthService::AuthService(ApiClient &api, CryptoService &crypto, SessionStore ses
 
 QCoro::Task<SessionData> AuthService::registerAccount(QString username, QString password, QString inviteCode)
 {
+    const Alive alive = _alive;
     KeyPairData keyPair = co_await _crypto.generateKeyPair();
+    requireAlive(alive);
     const QByteArray salt = crypto::randomBytes(saltSize);
     QByteArray masterKey = co_await _crypto.deriveMasterKey(password, salt);
     const crypto::WipeGuard wipeMasterKey(masterKey);
+    requireAlive(alive);
     const QString authHash = co_await _crypto.computeAuthHash(masterKey);
+    requireAlive(alive);
     const QString encPriv = co_await _crypto.encryptPrivateKey(masterKey, keyPair.privateKey);
+    requireAlive(alive);
 
     nlohmann::ordered_json body = members({{"username", username},
                                            {"salt", encodeBase64(salt)},
@@ -61,6 +74,7 @@ QCoro::Task<SessionData> AuthService::registerAccount(QString username, QString 
                                            {"encPriv", encPriv},
                                            {"inviteCode", inviteCode}});
     const nlohmann::json result = co_await _api.post(QStringLiteral("/api/auth/register"), std::move(body));
+    requireAlive(alive);
     SessionData session;
     session.token = requireString(result, "token");
     session.userId = requireInteger(result, "userId");
@@ -71,18 +85,23 @@ QCoro::Task<SessionData> AuthService::registerAccount(QString username, QString 
 
 QCoro::Task<SessionData> AuthService::login(QString username, QString password)
 {
+    const Alive alive = _alive;
     ApiClient::QueryItems query;
     query.emplaceBack(QStringLiteral("username"), username);
     const nlohmann::json saltText = co_await _api.get(QStringLiteral("/api/auth/salt"), std::move(query));
+    requireAlive(alive);
     const QByteArray salt = accountBytes(requireString(saltText));
     if (salt.size() < crypto::argon2MinSaltSize)
         throw ApiException(QStringLiteral("该账号的密码盐短于 8 字节，本客户端无法登录"));
     QByteArray masterKey = co_await _crypto.deriveMasterKey(password, salt);
     const crypto::WipeGuard wipeMasterKey(masterKey);
+    requireAlive(alive);
     const QString authHash = co_await _crypto.computeAuthHash(masterKey);
+    requireAlive(alive);
 
     nlohmann::ordered_json body = members({{"username", username}, {"authHash", authHash}});
     const nlohmann::json result = co_await _api.post(QStringLiteral("/api/auth/login"), std::move(body));
+    requireAlive(alive);
     SessionData session;
     session.token = requireString(result, "token");
     session.userId = requireInteger(result, "userId");
@@ -93,6 +112,7 @@ QCoro::Task<SessionData> AuthService::login(QString username, QString password)
     } catch (const CryptoError &) {
         throw ApiException(damagedAccountText);
     }
+    requireAlive(alive);
     session.username = requireString(result, "username");
     session.keyPair.publicKey = accountBytes(idPub, publicKeySize);
     co_return co_await _keep(std::move(session));
@@ -100,14 +120,18 @@ QCoro::Task<SessionData> AuthService::login(QString username, QString password)
 
 QCoro::Task<SessionData> AuthService::_keep(SessionData session)
 {
+    const Alive alive = _alive;
     co_await _sessionStore.save(session);
+    requireAlive(alive);
     _api.setToken(session.token);
     co_return session;
 }
 
 QCoro::Task<std::optional<SessionData>> AuthService::restoreSession()
 {
+    const Alive alive = _alive;
     std::optional<SessionData> session = co_await _sessionStore.load();
+    requireAlive(alive);
     if (session)
         _api.setToken(session->token);
     co_return session;
@@ -115,7 +139,9 @@ QCoro::Task<std::optional<SessionData>> AuthService::restoreSession()
 
 QCoro::Task<> AuthService::logout()
 {
+    const Alive alive = _alive;
     co_await _sessionStore.clear();
+    requireAlive(alive);
     _api.setToken(std::nullopt);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <memory>
 #include <optional>
 
 namespace parlo {
@@ -14,7 +15,9 @@ class CryptoService;
 // Accounts and sessions. The password never leaves the device: the server gets
 // an authentication hash derived from it and the private key wrapped under a
 // key derived from it. The client and the cryptography are shared with the
-// owner, which outlives this service.
+// owner, which outlives this service. A sign-in or registration still running
+// when the service goes (the key derivation takes a while) ends with a
+// cancellation instead of touching what is gone.
 class AuthService {
 public:
     AuthService(ApiClient &api, CryptoService &crypto, SessionStore sessionStore);
@@ -37,6 +40,8 @@ private:
     ApiClient &_api;
     CryptoService &_crypto;
     SessionStore _sessionStore;
+    // Expires with the service; its coroutines look at it after each wait.
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
 };
 
 } // namespace parlo

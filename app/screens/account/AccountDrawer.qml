@@ -39,6 +39,7 @@ Item {
                 height: parent.height
             }
         }
+        onAboutToShow: selfAvatar.reload()
         onOpened: friendsItem.forceActiveFocus()
 
         ColumnLayout {
@@ -52,6 +53,7 @@ Item {
                 spacing: 12
 
                 SelfAvatar {
+                    id: selfAvatar
                     objectName: "drawerAvatar"
                     size: 40
                 }

@@ -7,6 +7,9 @@ Item {
 
     property real size: 40
 
+    // Reads the profile again; its news redraw the face.
+    function reload() { face.reload() }
+
     implicitWidth: size
     implicitHeight: size
 

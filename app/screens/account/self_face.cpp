@@ -17,6 +17,18 @@ void SelfFace::setAppState(AppState *state)
     _sync();
 }
 
+void SelfFace::reload()
+{
+    if (_appState && _appState->session())
+        _reload();
+}
+
+QCoro::Task<> SelfFace::_reload()
+{
+    // Failures are swallowed by the profile itself; changes arrive through AppState.
+    co_await _appState->loadProfile();
+}
+
 void SelfFace::_sync()
 {
     QString name;

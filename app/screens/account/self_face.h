@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -30,12 +31,17 @@ public:
     bool hasPicture() const { return !_picture.isNull(); }
     QImage picture() const { return _picture; }
 
+    // Reads the profile again in the background: the nickname and picture may
+    // have changed on another computer, or not been read yet in this run.
+    Q_INVOKABLE void reload();
+
 signals:
     void appStateChanged();
     void changed();
 
 private:
     void _sync();
+    QCoro::Task<> _reload();
 
     QPointer<AppState> _appState;
     QString _name;

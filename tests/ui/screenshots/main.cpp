@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -113,6 +114,18 @@ QObject *named(QObject *root, const char *name)
     return root->findChild<QObject *>(QLatin1String(name));
 }
 
+// Delegates of a list are reached through the items, not the objects.
+QQuickItem *itemNamed(QQuickItem *item, const char *name)
+{
+    if (item->objectName() == QLatin1String(name))
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 bool press(QObject *root, const char *button)
 {
     QObject *item = named(root, button);
@@ -132,7 +145,8 @@ bool actOnAccount(QObject *root, const QString &action)
         if (!press(root, "friendListItem"))
             return false;
         settle(600); // the rows are built with the list's first layout
-        QObject *row = named(root, "friendRow");
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        QQuickItem *row = window ? itemNamed(window->contentItem(), "friendRow") : nullptr;
         return row && QMetaObject::invokeMethod(row, "menuRequested", Q_ARG(QPointF, QPointF(120, 40)));
     }
     if (action == QLatin1String("invites"))

@@ -140,6 +140,7 @@ void SeededServer::_fillSaveFolders()
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write the saved files");
         file.write(item.size > 0 ? QByteArray(item.size, 'f') : picture());
+        file.flush(); // else closing stamps the time of the last write
         file.setFileTime(now.addSecs(-3600LL * item.hoursAgo), QFileDevice::FileModificationTime);
     }
     await(_me->state.setImageDir(root.filePath(QStringLiteral("图片"))));
