@@ -20,6 +20,7 @@ qt_add_qml_module(app
     ui/first_frame.h ui/first_frame.cpp
     ui/clipboard.h ui/clipboard.cpp
     ui/keyed_list_model.h
+    platform/file_opener.h platform/file_opener.cpp
     # screens
     screens/auth_form_state.h screens/auth_form_state.cpp
     screens/login_screen.h screens/login_screen.cpp
@@ -45,6 +46,15 @@ qt_add_qml_module(app
     screens/pickers/device_list_state.h screens/pickers/device_list_state.cpp
     screens/pickers/forward_friend_model.h screens/pickers/forward_friend_model.cpp
     screens/pickers/forward_picker_state.h screens/pickers/forward_picker_state.cpp
+    screens/account/self_face.h screens/account/self_face.cpp
+    screens/account/account_drawer_state.h screens/account/account_drawer_state.cpp
+    screens/account/friend_list_model.h screens/account/friend_list_model.cpp
+    screens/account/friend_list_state.h screens/account/friend_list_state.cpp
+    screens/settings/settings_screen_state.h screens/settings/settings_screen_state.cpp
+    screens/storage/saved_files.h screens/storage/saved_files.cpp
+    screens/storage/saved_file_list_model.h screens/storage/saved_file_list_model.cpp
+    screens/storage/storage_screen_state.h screens/storage/storage_screen_state.cpp
+    screens/profile/profile_screen_state.h screens/profile/profile_screen_state.cpp
   QML_FILES
     ParloApp.qml
     AuthGate.qml
@@ -65,6 +75,9 @@ qt_add_qml_module(app
     ui/ToastView.qml
     ui/AuthLayout.qml
     ui/AuthError.qml
+    ui/AppBar.qml
+    ui/ConfirmDialog.qml
+    ui/AppCountedField.qml
     # screens
     screens/LoginScreen.qml
     screens/RegisterScreen.qml
@@ -100,6 +113,23 @@ qt_add_qml_module(app
     screens/pickers/PickerRow.qml
     screens/pickers/DevicePickerDialog.qml
     screens/pickers/ForwardPickerDialog.qml
+    # account drawer, friend list, invite codes
+    screens/account/AccountDrawer.qml
+    screens/account/DrawerItem.qml
+    screens/account/SelfAvatar.qml
+    screens/account/FriendListDialog.qml
+    screens/account/FriendRow.qml
+    screens/account/InviteCodeDialog.qml
+    # settings, storage, profile
+    screens/settings/SettingsScreen.qml
+    screens/settings/SettingsEntry.qml
+    screens/settings/DeviceNameDialog.qml
+    screens/settings/FolderChoiceDialog.qml
+    screens/settings/DeleteAccountDialog.qml
+    screens/storage/StorageScreen.qml
+    screens/storage/StorageHeading.qml
+    screens/storage/SavedFileRow.qml
+    screens/profile/ProfileScreen.qml
   RESOURCES
     assets/icon.png
 )
@@ -109,6 +139,8 @@ set_target_properties(appplugin PROPERTIES INSTALL_RPATH "$ORIGIN")
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui ${CMAKE_CURRENT_SOURCE_DIR}/screens
                                        ${CMAKE_CURRENT_SOURCE_DIR}/screens/home ${CMAKE_CURRENT_SOURCE_DIR}/screens/chat
                                        ${CMAKE_CURRENT_SOURCE_DIR}/screens/pickers)
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/screens/account ${CMAKE_CURRENT_SOURCE_DIR}/screens/settings
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/screens/storage ${CMAKE_CURRENT_SOURCE_DIR}/screens/profile)
 
 # The desktop portal tells the light/dark preference on Linux desktops.
 if(TARGET Qt6::DBus)
@@ -116,3 +148,6 @@ if(TARGET Qt6::DBus)
   target_compile_definitions(app PRIVATE PARLO_HAVE_PORTAL)
   target_link_libraries(app PRIVATE Qt6::DBus)
 endif()
+
+# Save folders are listed and pictures read off the UI thread.
+target_link_libraries(app PRIVATE Qt6::Concurrent)

@@ -3,12 +3,13 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Parlo
 
-// The main action of a form: full width, primary colour. While `busy` it shows
-// a small spinner instead of its caption.
+// The main action of a form: full width, primary colour (red when `danger`).
+// While `busy` it shows a small spinner instead of its caption.
 Button {
     id: button
 
     property bool busy: false
+    property bool danger: false
 
     Layout.fillWidth: true
     implicitHeight: Theme.styles.buttonHeight
@@ -24,7 +25,7 @@ Button {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font: button.font
-            color: Theme.scheme.onPrimary
+            color: button.danger ? "white" : Theme.scheme.onPrimary
         }
         Spinner {
             anchors.centerIn: parent
@@ -38,7 +39,9 @@ Button {
 
     background: Rectangle {
         radius: Theme.styles.buttonRadius
-        color: Theme.scheme.primary
+        color: button.danger ? Theme.danger : Theme.scheme.primary
+        border.width: button.visualFocus ? 2 : 0
+        border.color: Theme.scheme.onSurface
         opacity: !button.enabled && !button.busy ? 0.4 : button.down ? 0.8 : button.hovered ? 0.9 : 1
     }
 }

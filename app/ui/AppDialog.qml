@@ -11,8 +11,13 @@ Dialog {
 
     property alias actions: buttons.contentData
 
+    // Where the keyboard focus was before: it goes back there on closing.
+    property Item focusBefore: null
+
     anchors.centerIn: T.Overlay.overlay
     modal: true
+    onAboutToShow: focusBefore = parent && parent.Window.window ? parent.Window.window.activeFocusItem : null
+    onClosed: if (focusBefore) focusBefore.forceActiveFocus()
     padding: 24
     topPadding: 12
     font: Theme.styles.dialogContent

@@ -2,9 +2,12 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Parlo
 
-// A secondary action: text only, lit while hovered.
+// A secondary action: text only, lit while hovered. A `danger` one (a deletion)
+// is red and bolder.
 Button {
     id: button
+
+    property bool danger: false
 
     font: Theme.styles.textButtonLabel
     padding: 8
@@ -16,8 +19,10 @@ Button {
         verticalAlignment: Text.AlignVCenter
         text: button.text
         textFormat: Text.PlainText
-        font: button.font
-        color: Theme.scheme.onSurface
+        font.family: button.font.family
+        font.pixelSize: button.font.pixelSize
+        font.weight: button.danger ? Font.DemiBold : button.font.weight
+        color: button.danger ? Theme.danger : Theme.scheme.onSurface
         opacity: button.enabled ? 1 : 0.4
     }
 
@@ -25,5 +30,7 @@ Button {
         implicitHeight: 36
         radius: 8
         color: button.hovered || button.down ? Theme.colors.hover : "transparent"
+        border.width: button.visualFocus ? 2 : 0
+        border.color: Theme.styles.fieldFocusBorder
     }
 }

@@ -5,10 +5,13 @@
 
 namespace parlo {
 
-void copyToClipboard(const QString &text)
+bool copyToClipboard(const QString &text)
 {
-    if (QClipboard *clipboard = QGuiApplication::clipboard())
-        clipboard->setText(text);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return false;
+    clipboard->setText(text);
+    return clipboard->text() == text;
 }
 
 } // namespace parlo

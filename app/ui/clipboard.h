@@ -1,11 +1,25 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace parlo {
 
-// The system clipboard, written only when the user asks to copy. Tests read it
-// back through QGuiApplication::clipboard(), which works offscreen too.
-void copyToClipboard(const QString &text);
+// Writes the system clipboard; only ever when the user asks to copy. True once it
+// holds `text`, false when it refused it. Works offscreen too, where tests read it.
+bool copyToClipboard(const QString &text);
+
+// The system clipboard for views.
+class Clipboard : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE bool copy(const QString &text) const { return copyToClipboard(text); }
+};
 
 } // namespace parlo

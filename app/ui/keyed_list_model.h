@@ -20,6 +20,20 @@ public:
     }
 
 protected:
+    const QList<Row> &rows() const { return _rows; }
+    const Row *rowAt(const QModelIndex &index) const
+    {
+        return checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)
+                   ? &_rows.at(index.row())
+                   : nullptr;
+    }
+
+    // For rows that name their own key.
+    void applyRows(const QList<Row> &fresh)
+    {
+        _replaceRows(fresh, [](const Row &row) { return row.key(); });
+    }
+
     template <typename KeyOf> void _replaceRows(const QList<Row> &fresh, KeyOf keyOf)
     {
         using Key = decltype(keyOf(fresh.first()));

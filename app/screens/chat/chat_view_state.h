@@ -1,13 +1,13 @@
 #pragma once
 
+#include "screens/chat/burn_timers.h"
 #include "screens/chat/chat_composer.h"
 #include "screens/chat/chat_context.h"
 #include "screens/chat/chat_history.h"
 #include "screens/chat/chat_uploads.h"
 #include "screens/chat/media_saving.h"
-#include "screens/chat/picture_loader.h"
-#include "screens/chat/burn_timers.h"
 #include "screens/chat/message_actions.h"
+#include "screens/chat/picture_loader.h"
 
 #include <QObject>
 #include <QPointer>

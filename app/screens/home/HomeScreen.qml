@@ -58,17 +58,11 @@ Item {
         onPicked: record => homeState.devicePicked(record)
     }
 
-    // The account drawer; its content comes with the account screens.
-    Drawer {
+    AccountDrawer {
         id: accountDrawer
-        objectName: "accountDrawer"
-        width: 268
-        height: screen.height
-        edge: Qt.LeftEdge
-        dragMargin: 0
-        background: Rectangle {
-            color: Theme.colors.sidebar
-        }
+        anchors.fill: parent
+        home: homeState
+        pageStack: pages
     }
 
     Component {

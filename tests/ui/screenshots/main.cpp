@@ -36,8 +36,9 @@ struct Shot {
     QPoint page;  // a point that shows the page colour (in a dialog: the dialog's own); none under an overlay
     QVariantMap properties = {};
     // What a user does before the picture, steps apart by ";": "select:USERNAME",
-    // "open:TITLE", "devices", then in the open chat "menu:TEXT", "forward:TEXT",
-    // "reveal", "pending:NAME:PERCENT", "drag" or "view:latest".
+    // "open:TITLE", "devices", one of the account verbs of `actOnAccount`, then in
+    // the open chat "menu:TEXT", "forward:TEXT", "reveal", "pending:NAME:PERCENT",
+    // "drag" or "view:latest".
     QString action = {};
 };
 
@@ -172,8 +173,6 @@ int conversationRow(QObject *state, const QString &title)
     return -1;
 }
 
-// In the open chat: an upload under way, files dragged over it from another
-// program, or its newest picture opened in the viewer.
 // The state of the chat view shown; views made by a repeater are found through the
 // item tree, not the object tree.
 parlo::ChatViewState *shownChat(QQuickItem *item)
@@ -187,6 +186,26 @@ parlo::ChatViewState *shownChat(QQuickItem *item)
     return nullptr;
 }
 
+// The object named `name` anywhere under `root`.
+QObject *named(QObject *root, const char *name)
+{
+    return root->findChild<QObject *>(QLatin1String(name));
+}
+
+// Delegates of a list are reached through the items, not the objects.
+QQuickItem *itemNamed(QQuickItem *item, const char *name)
+{
+    if (item->objectName() == QLatin1String(name))
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// In the open chat: an upload under way, files dragged over it from another
+// program, or its newest picture opened in the viewer.
 bool actInChat(QQuickWindow *window, const QString &action)
 {
     parlo::ChatViewState *chat = shownChat(window->contentItem());
@@ -219,8 +238,52 @@ bool actInChat(QQuickWindow *window, const QString &action)
     return false;
 }
 
-// Opens a conversation the way the shot asks: "select:USERNAME" as adding a friend
-// does in the wide layout, "open:TITLE" as a tap on its row in the compact one.
+bool press(QObject *root, const char *button)
+{
+    QObject *item = named(root, button);
+    return item && QMetaObject::invokeMethod(item, "clicked");
+}
+
+// The account drawer and what it leads to, reached as a user clicks through them:
+// "drawer", "friends", "friends-menu", "invites", "settings", "storage",
+// "storage-cleared" (after "全部清理") and "profile".
+bool actOnAccount(QObject *root, const QString &action)
+{
+    if (action == QLatin1String("drawer"))
+        return QMetaObject::invokeMethod(named(root, "accountDrawer"), "open");
+    if (action == QLatin1String("friends"))
+        return press(root, "friendListItem");
+    if (action == QLatin1String("friends-menu")) {
+        if (!press(root, "friendListItem"))
+            return false;
+        settle(600); // the rows are built with the list's first layout
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        QQuickItem *row = window ? itemNamed(window->contentItem(), "friendRow") : nullptr;
+        return row && QMetaObject::invokeMethod(row, "menuRequested", Q_ARG(QPointF, QPointF(120, 40)));
+    }
+    if (action == QLatin1String("invites"))
+        return press(root, "inviteCodeItem");
+    if (!press(root, "settingsItem"))
+        return false;
+    if (action == QLatin1String("settings"))
+        return true;
+    if (action == QLatin1String("profile"))
+        return press(root, "profileEntry");
+    if (!press(root, "storageEntry"))
+        return false;
+    if (action == QLatin1String("storage"))
+        return true;
+    if (action != QLatin1String("storage-cleared"))
+        return false;
+    settle(1000);
+    QObject *storage = named(root, "storageScreen");
+    QObject *state = storage ? storage->property("storage").value<QObject *>() : nullptr;
+    return state && QMetaObject::invokeMethod(state, "clearAll");
+}
+
+// One step of a shot. A conversation opens the way the shot asks: "select:USERNAME"
+// as adding a friend does in the wide layout, "open:TITLE" as a tap on its row in
+// the compact one.
 bool act(QObject *root, const QString &action)
 {
     const QString verb = action.section(QLatin1Char(':'), 0, 0);
@@ -236,8 +299,11 @@ bool act(QObject *root, const QString &action)
         return QMetaObject::invokeMethod(state, "openMyDevices");
     if (verb == QLatin1String("select"))
         return QMetaObject::invokeMethod(state, "selectByUsername", Q_ARG(QString, name));
-    const int row = conversationRow(state, name);
-    return row >= 0 && QMetaObject::invokeMethod(state, "activate", Q_ARG(int, row));
+    if (action.startsWith(QLatin1String("open:"))) {
+        const int row = conversationRow(state, name);
+        return row >= 0 && QMetaObject::invokeMethod(state, "activate", Q_ARG(int, row));
+    }
+    return actOnAccount(root, action);
 }
 
 // Renders `shot` in both themes into `folder`, each in an engine of its own whose
@@ -422,6 +488,35 @@ int main(int argc, char *argv[])
          {476, 360},
          {},
          QStringLiteral("select:alice;forward:收到，周六见 👋")},
+        {"drawer", "qrc:/shots/HomeShot.qml", signedInSettleMs, {700, 40}, {}, QStringLiteral("drawer")},
+        {"friend-list",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {476, 360},
+         {},
+         QStringLiteral("friends")},
+        {"friend-list-menu",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {476, 360},
+         {},
+         QStringLiteral("friends-menu")},
+        {"invite-codes",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {466, 360},
+         {},
+         QStringLiteral("invites")},
+        {"settings", "qrc:/shots/HomeShot.qml", signedInSettleMs, {5, 700}, {}, QStringLiteral("settings")},
+        {"profile", "qrc:/shots/HomeShot.qml", signedInSettleMs, {5, 700}, {}, QStringLiteral("profile")},
+        {"storage", "qrc:/shots/HomeShot.qml", signedInSettleMs, {5, 700}, {}, QStringLiteral("storage")},
+        // Last: it empties the save folders.
+        {"storage-empty",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {5, 700},
+         {},
+         QStringLiteral("storage-cleared")},
     };
     const QUrl seededUrl = seeded.url();
     const QString signedInPreferences = seeded.preferences();

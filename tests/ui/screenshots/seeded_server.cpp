@@ -3,6 +3,8 @@
 #include "services/file_sending.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -107,6 +109,49 @@ void SeededServer::fill()
     say(me, alice, QStringLiteral("收到，周六见 👋"));
     sendFile(me, alice, QByteArray(184'320, 'x'), QStringLiteral("预算表-2026.xlsx"));
     sendFile(alice, me, picture(false), QStringLiteral("morning.jpg"));
+
+    await(me.state.updateProfile(QStringLiteral("小林")));
+    await(me.state.uploadAvatar(picture(), QStringLiteral("me.jpg")));
+    await(me.state.setDeviceName(QStringLiteral("家里的台式机")));
+    _fillSaveFolders();
+    // Three of xiaolin's codes have been used by people who joined since.
+    const QStringList codes = await(me.state.claimInviteCode());
+    for (int i = 0; i < 3 && i < codes.size(); ++i)
+        _others.push_back(account(QStringLiteral("newcomer%1").arg(i + 1), codes[i]));
+}
+
+void SeededServer::_fillSaveFolders()
+{
+    struct Saved {
+        const char *folder;
+        const char *name;
+        qsizetype size;
+        int hoursAgo;
+    };
+    const Saved saved[] = {
+        {"图片", "beach-sunset.jpg", 0, 1},
+        {"图片", "合影.jpg", 0, 26},
+        {"图片", "Screenshot 2026-03-01.PNG", 0, 400},
+        {"文件", "旅行计划 v3.pdf", 2'457'600, 2},
+        {"文件", "Quarterly report Q3 — final.xlsx", 183'214, 30},
+        {"文件", "会议纪要.docx", 52'880, 75},
+        {"文件", "setup-notes.txt", 1'830, 2000},
+    };
+    const QDir root(_saved.path());
+    for (const char *folder : {"图片", "文件"})
+        root.mkpath(QString::fromUtf8(folder));
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const Saved &item : saved) {
+        QFile file(
+            root.filePath(QString::fromUtf8(item.folder) + QLatin1Char('/') + QString::fromUtf8(item.name)));
+        if (!file.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write the saved files");
+        file.write(item.size > 0 ? QByteArray(item.size, 'f') : picture());
+        file.flush(); // else closing stamps the time of the last write
+        file.setFileTime(now.addSecs(-3600LL * item.hoursAgo), QFileDevice::FileModificationTime);
+    }
+    await(_me->state.setImageDir(root.filePath(QStringLiteral("图片"))));
+    await(_me->state.setFileDir(root.filePath(QStringLiteral("文件"))));
 }
 
 } // namespace parlo::test

@@ -4,6 +4,7 @@
 #include "signed_in_client.h"
 
 #include <QString>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
 #include <vector>
@@ -13,7 +14,9 @@ namespace parlo::test {
 // A parlo-server filled the way clients fill it, for pictures of the signed-in screens:
 // "xiaolin" with friends of Latin and Chinese names, a conversation with another of
 // xiaolin's devices, and a chat with Alice holding a long text, a burn-after-read text
-// of xiaolin's own, a recalled message, and pictures and files of both.
+// of xiaolin's own, a recalled message, and pictures and files of both. xiaolin has a
+// nickname, a picture, a named computer with files and pictures saved on it, and two
+// invite codes left to share.
 class SeededServer {
 public:
     SeededServer();
@@ -32,7 +35,10 @@ public:
     QString alicePublicKey() const { return _alice->publicKey(); }
 
 private:
+    void _fillSaveFolders();
+
     ServerProcess _server;
+    QTemporaryDir _saved;
     std::unique_ptr<SignedInClient> _me;
     std::unique_ptr<SignedInClient> _myLaptop;
     std::unique_ptr<SignedInClient> _myDesktop;

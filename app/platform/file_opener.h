@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace parlo::platform {
+
+// How handing a file to its default program went.
+struct OpenResult {
+    enum class Outcome { Opened, NoProgram, NotFound, PermissionDenied, Failed };
+    Outcome outcome;
+    // The system's words for Failed.
+    QString message;
+};
+
+// Opens the file at `path` with the program the system has for its kind.
+OpenResult openWithDefaultProgram(const QString &path);
+
+} // namespace parlo::platform

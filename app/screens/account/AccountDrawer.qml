@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Parlo
+
+// The account drawer of the home screen with the dialogs it opens. The dialogs
+// and the invite codes belong to the home screen, so they outlive the drawer,
+// which closes before each action.
+Item {
+    id: account
+
+    required property HomeScreenState home
+    // The home screen's page stack, where the settings page goes.
+    required property StackView pageStack
+
+    function open() { drawer.open() }
+
+    AccountDrawerState {
+        id: drawerState
+        appState: AppStateProvider.state
+        onToast: message => account.Toast.show(message)
+        onInviteCodesClaimed: codes => inviteCodes.show(codes)
+    }
+
+    Drawer {
+        id: drawer
+        objectName: "accountDrawer"
+        width: 268
+        height: account.height
+        edge: Qt.LeftEdge
+        dragMargin: 0
+        // No tint over the page: the drawer's edge sets it apart.
+        dim: false
+        focus: true
+        background: Rectangle {
+            color: Theme.colors.sidebar
+            AppDivider {
+                anchors.right: parent.right
+                height: parent.height
+            }
+        }
+        onAboutToShow: selfAvatar.reload()
+        onOpened: friendsItem.forceActiveFocus()
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.margins: 16
+                Layout.topMargin: 20
+                spacing: 12
+
+                SelfAvatar {
+                    id: selfAvatar
+                    objectName: "drawerAvatar"
+                    size: 40
+                }
+                Column {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text {
+                        objectName: "drawerUsername"
+                        width: parent.width
+                        text: drawerState.username
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font: Theme.font(15, Font.DemiBold)
+                        color: Theme.scheme.onSurface
+                    }
+                    Text {
+                        objectName: "drawerDeviceName"
+                        width: parent.width
+                        text: drawerState.deviceLine
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        font: Theme.font(12)
+                        color: Theme.colors.textSecondary
+                    }
+                }
+            }
+
+            AppDivider {
+                Layout.fillWidth: true
+            }
+
+            ColumnLayout {
+                Layout.fillWidth: true
+                Layout.margins: 8
+                spacing: 2
+
+                DrawerItem {
+                    id: friendsItem
+                    objectName: "friendListItem"
+                    Layout.fillWidth: true
+                    iconName: "people"
+                    text: "好友列表"
+                    onClicked: {
+                        drawer.close()
+                        friendList.open()
+                    }
+                }
+                DrawerItem {
+                    objectName: "settingsItem"
+                    Layout.fillWidth: true
+                    iconName: "settings"
+                    text: "设置"
+                    onClicked: {
+                        drawer.close()
+                        account.pageStack.push(settingsPage)
+                    }
+                }
+                DrawerItem {
+                    objectName: "inviteCodeItem"
+                    Layout.fillWidth: true
+                    iconName: "card_giftcard"
+                    text: "获取邀请码"
+                    onClicked: {
+                        drawer.close()
+                        drawerState.claimInviteCode()
+                    }
+                }
+            }
+
+            Item {
+                Layout.fillHeight: true
+            }
+
+            AppDivider {
+                Layout.fillWidth: true
+            }
+
+            DrawerItem {
+                objectName: "logoutItem"
+                Layout.fillWidth: true
+                Layout.margins: 8
+                iconName: "logout"
+                text: "退出登录"
+                danger: true
+                onClicked: {
+                    drawer.close()
+                    drawerState.logout()
+                }
+            }
+        }
+    }
+
+    FriendListDialog {
+        id: friendList
+        onFriendChosen: friendId => account.home.openFriendChat(friendId)
+    }
+
+    InviteCodeDialog {
+        id: inviteCodes
+    }
+
+    Component {
+        id: settingsPage
+        SettingsScreen {}
+    }
+}

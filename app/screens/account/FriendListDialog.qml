@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Parlo
+
+// The friends, each opening the chat with them; a row's menu removes a friend
+// after a confirmation. The chat history stays.
+AppDialog {
+    id: dialog
+
+    // A tapped friend: the dialog has closed with it.
+    signal friendChosen(double friendId)
+
+    objectName: "friendListDialog"
+    title: "好友列表"
+    width: 340
+    focus: true
+    onOpened: list.forceActiveFocus()
+
+    FriendListState {
+        id: friendsState
+        appState: AppStateProvider.state
+        open: dialog.visible
+        onToast: message => dialog.Toast.show(message)
+    }
+
+    Item {
+        implicitWidth: dialog.availableWidth
+        implicitHeight: list.count === 0 ? empty.implicitHeight : Math.min(list.contentHeight, 380)
+
+        Text {
+            id: empty
+            objectName: "friendListEmpty"
+            visible: list.count === 0
+            width: parent.width
+            text: "还没有好友，点右上角「添加好友」添加。"
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.font(13)
+            color: Theme.colors.textSecondary
+        }
+
+        ListView {
+            id: list
+            objectName: "friendList"
+            anchors.fill: parent
+            clip: true
+            spacing: 2
+            keyNavigationEnabled: true
+            boundsBehavior: Flickable.StopAtBounds
+            model: friendsState.friends
+            ScrollBar.vertical: ScrollBar {}
+
+            delegate: FriendRow {
+                id: friendRow
+                width: ListView.view.width
+                focus: ListView.isCurrentItem
+                onClicked: {
+                    dialog.close()
+                    dialog.friendChosen(friendId)
+                }
+                onMenuRequested: at => {
+                    menu.friendId = friendId
+                    menu.popup(friendRow, at)
+                }
+            }
+        }
+    }
+
+    Menu {
+        id: menu
+        objectName: "friendMenu"
+
+        property double friendId
+
+        padding: 6
+        background: Rectangle {
+            implicitWidth: 160
+            radius: 12
+            color: Theme.scheme.surface
+            border.width: 1
+            border.color: Theme.colors.border
+        }
+
+        MenuItem {
+            id: removeItem
+            objectName: "removeFriendItem"
+            text: "删除好友"
+            implicitHeight: 42
+            onTriggered: if (dialog.visible) {
+                confirm.friendId = menu.friendId
+                confirm.open()
+            }
+            contentItem: Row {
+                spacing: 10
+                leftPadding: 6
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "person_remove"
+                    size: 18
+                    color: Theme.danger
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: removeItem.text
+                    font: Theme.font(14)
+                    color: Theme.danger
+                }
+            }
+            background: Rectangle {
+                radius: 8
+                color: removeItem.highlighted ? Theme.colors.hover : "transparent"
+            }
+        }
+    }
+
+    ConfirmDialog {
+        id: confirm
+        objectName: "removeFriendConfirm"
+
+        property double friendId
+
+        title: "删除好友"
+        text: friendsState.confirmation(friendId)
+        confirmText: "删除"
+        onAccepted: if (dialog.visible) friendsState.removeFriend(friendId)
+    }
+
+    actions: [
+        AppTextButton {
+            objectName: "close"
+            text: "关闭"
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+    ]
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Parlo
+
+// One setting: icon, title, an optional grey value line and a chevron. A
+// `danger` entry draws its icon and title in red.
+AbstractButton {
+    id: entry
+
+    property string iconName
+    property string value
+    property bool danger: false
+
+    implicitHeight: value.length > 0 ? 62 : 52
+    leftPadding: 16
+    rightPadding: 12
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.description: value
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
+    contentItem: RowLayout {
+        spacing: 14
+        AppIcon {
+            name: entry.iconName
+            size: 22
+            color: entry.danger ? Theme.danger : Theme.scheme.onSurface
+        }
+        Column {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                width: parent.width
+                text: entry.text
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font: Theme.font(14.5)
+                color: entry.danger ? Theme.danger : Theme.scheme.onSurface
+            }
+            Text {
+                objectName: "entryValue"
+                visible: entry.value.length > 0
+                width: parent.width
+                text: entry.value
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                maximumLineCount: 1
+                font: Theme.font(12.5)
+                color: Theme.colors.textSecondary
+            }
+        }
+        AppIcon {
+            name: "chevron_right"
+            size: 20
+            color: Theme.colors.textSecondary
+        }
+    }
+
+    background: Rectangle {
+        radius: 10
+        color: entry.hovered || entry.down ? Theme.colors.hover : "transparent"
+        border.width: entry.visualFocus ? 2 : 0
+        border.color: Theme.styles.fieldFocusBorder
+    }
+
+    HoverHandler {
+        cursorShape: Qt.PointingHandCursor
+    }
+}

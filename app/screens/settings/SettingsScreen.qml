@@ -1,0 +1,139 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Parlo
+
+// This device's name, where received files go, and the account.
+Page {
+    id: page
+
+    objectName: "settingsScreen"
+    focus: true
+    Keys.onEscapePressed: page.StackView.view.pop()
+    StackView.onActivated: forceActiveFocus()
+
+    background: Rectangle { color: Theme.scheme.surface }
+    header: AppBar {
+        title: "设置"
+        onBack: page.StackView.view.pop()
+    }
+
+    SettingsScreenState {
+        id: settings
+        appState: AppStateProvider.state
+        onToast: message => page.Toast.show(message)
+        // The gate shows the sign-in screen under the first page.
+        onAccountDeleted: if (page.StackView.view) page.StackView.view.pop(null)
+    }
+
+    component Heading: Text {
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.topMargin: 18
+        Layout.bottomMargin: 4
+        font: Theme.font(12.5, Font.DemiBold)
+        color: Theme.colors.textSecondary
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 24
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            width: Math.min(parent.width - 24, 720)
+            x: (parent.width - width) / 2
+            spacing: 2
+
+            Heading { text: "本机" }
+            SettingsEntry {
+                objectName: "deviceNameEntry"
+                Layout.fillWidth: true
+                iconName: "devices"
+                text: "本机名称"
+                value: settings.deviceNameLine
+                onClicked: deviceName.open()
+            }
+
+            Heading { text: "保存位置" }
+            SettingsEntry {
+                objectName: "fileDirEntry"
+                Layout.fillWidth: true
+                iconName: "folder"
+                text: "文件保存位置"
+                value: settings.fileDirLine
+                onClicked: fileFolder.open()
+            }
+            SettingsEntry {
+                objectName: "imageDirEntry"
+                Layout.fillWidth: true
+                iconName: "image"
+                text: "图片保存位置"
+                value: settings.imageDirLine
+                onClicked: imageFolder.open()
+            }
+            SettingsEntry {
+                objectName: "storageEntry"
+                Layout.fillWidth: true
+                iconName: "cleaning_services"
+                text: "展示和清理文件、图片"
+                onClicked: page.StackView.view.push(storagePage)
+            }
+
+            Heading { text: "账号" }
+            SettingsEntry {
+                objectName: "profileEntry"
+                Layout.fillWidth: true
+                iconName: "person"
+                text: "编辑资料"
+                value: "头像 · 昵称 · 用户名"
+                onClicked: page.StackView.view.push(profilePage)
+            }
+            SettingsEntry {
+                objectName: "deleteAccountEntry"
+                Layout.fillWidth: true
+                iconName: "person_remove"
+                text: "注销账号"
+                danger: true
+                onClicked: deleteAccount.open()
+            }
+        }
+    }
+
+    DeviceNameDialog {
+        id: deviceName
+        current: settings.deviceName
+        onSubmitted: name => settings.setDeviceName(name)
+    }
+    FolderChoiceDialog {
+        id: fileFolder
+        objectName: "fileFolderDialog"
+        title: "文件保存位置"
+        onFolderPicked: folder => settings.chooseFolder(SettingsScreenState.Files, folder)
+        onResetRequested: settings.resetFolder(SettingsScreenState.Files)
+    }
+    FolderChoiceDialog {
+        id: imageFolder
+        objectName: "imageFolderDialog"
+        title: "图片保存位置"
+        onFolderPicked: folder => settings.chooseFolder(SettingsScreenState.Images, folder)
+        onResetRequested: settings.resetFolder(SettingsScreenState.Images)
+    }
+    DeleteAccountDialog {
+        id: deleteAccount
+        username: settings.username
+        onConfirmed: typed => settings.deleteAccount(typed)
+    }
+
+    Component {
+        id: storagePage
+        StorageScreen {}
+    }
+    Component {
+        id: profilePage
+        ProfileScreen {}
+    }
+}

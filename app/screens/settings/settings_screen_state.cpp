@@ -1,0 +1,123 @@
+#include "screens/settings/settings_screen_state.h"
+
+#include "state/app_state.h"
+#include "utils/errors.h"
+
+namespace parlo {
+namespace {
+
+QString orDownloads(const std::optional<QString> &dir)
+{
+    return dir ? *dir : QStringLiteral("系统下载目录");
+}
+
+} // namespace
+
+void SettingsScreenState::setAppState(AppState *state)
+{
+    if (_appState == state)
+        return;
+    if (_appState)
+        disconnect(_appState, nullptr, this, nullptr);
+    _appState = state;
+    if (_appState)
+        connect(_appState, &AppState::changed, this, &SettingsScreenState::changed);
+    emit appStateChanged();
+    emit changed();
+}
+
+QString SettingsScreenState::deviceName() const
+{
+    return _appState ? _appState->deviceName().value_or(QString()) : QString();
+}
+
+QString SettingsScreenState::deviceNameLine() const
+{
+    const QString name = deviceName();
+    return name.isEmpty() ? QStringLiteral("未设置") : name;
+}
+
+QString SettingsScreenState::fileDirLine() const
+{
+    return orDownloads(_appState ? _appState->fileDir() : std::nullopt);
+}
+
+QString SettingsScreenState::imageDirLine() const
+{
+    return orDownloads(_appState ? _appState->imageDir() : std::nullopt);
+}
+
+QString SettingsScreenState::username() const
+{
+    return _appState && _appState->session() ? _appState->session()->username : QString();
+}
+
+void SettingsScreenState::setDeviceName(const QString &text)
+{
+    if (_appState)
+        _report(_appState->setDeviceName(text));
+}
+
+void SettingsScreenState::chooseFolder(Folder folder, const QUrl &picked)
+{
+    const QString path = picked.isLocalFile() ? picked.toLocalFile() : picked.toString();
+    if (!path.isEmpty())
+        _setFolder(folder, path);
+}
+
+void SettingsScreenState::resetFolder(Folder folder)
+{
+    _setFolder(folder, std::nullopt);
+}
+
+void SettingsScreenState::_setFolder(Folder folder, std::optional<QString> dir)
+{
+    if (_appState)
+        _report(folder == Files ? _appState->setFileDir(std::move(dir))
+                                : _appState->setImageDir(std::move(dir)));
+}
+
+QCoro::Task<> SettingsScreenState::_report(QCoro::Task<> change)
+{
+    const QPointer<SettingsScreenState> self(this);
+    try {
+        co_await std::move(change);
+    } catch (const std::exception &e) {
+        // The preferences could not be written.
+        if (self)
+            emit toast(friendlyError(e));
+    }
+}
+
+void SettingsScreenState::deleteAccount(const QString &typed)
+{
+    if (!_appState || !_appState->session() || _deleting)
+        return;
+    if (typed.trimmed() != _appState->session()->username)
+        return;
+    _deleteAccount();
+}
+
+QCoro::Task<> SettingsScreenState::_deleteAccount()
+{
+    const QPointer<SettingsScreenState> self(this);
+    _deleting = true;
+    emit deletingChanged();
+    try {
+        co_await _appState->deleteAccount();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        _deleting = false;
+        emit deletingChanged();
+        emit toast(friendlyError(e));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    _deleting = false;
+    emit deletingChanged();
+    emit accountDeleted();
+}
+
+} // namespace parlo

@@ -1,0 +1,215 @@
+// The account drawer and the pages and dialogs it leads to, in an offscreen
+// window against the real server: opened by mouse, closed by Escape, fields
+// that stop at their limit.
+
+#include "home_window.h"
+#include "server_process.h"
+
+#include <QTest>
+
+using namespace parlo;
+using namespace parlo::test;
+
+namespace {
+
+void click(QQuickWindow *window, QQuickItem *item, Qt::MouseButton button = Qt::LeftButton)
+{
+    QTest::mouseClick(window, button, {},
+                      item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+}
+
+// Types Latin letters as key presses into the window's focused item.
+void type(QQuickWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+bool isOpen(QObject *popup)
+{
+    return popup && popup->property("opened").toBool();
+}
+
+bool isClosed(QObject *popup)
+{
+    return popup && !popup->property("visible").toBool();
+}
+
+} // namespace
+
+class AccountScreensTest : public QObject {
+    Q_OBJECT
+
+    ServerProcess _server{{QStringLiteral("i-ann"), QStringLiteral("i-ben")}};
+    std::unique_ptr<SignedInClient> _ann, _ben;
+
+    QObject *_popup(const HomeWindow &ui, const char *name) const
+    {
+        return ui.find("homeScreen")->findChild<QObject *>(QLatin1String(name));
+    }
+    // Clicks a drawer item; the drawer closes first.
+    void _fromDrawer(HomeWindow &ui, const QString &item)
+    {
+        QObject *drawer = _popup(ui, "accountDrawer");
+        QMetaObject::invokeMethod(drawer, "open");
+        QTRY_VERIFY(isOpen(drawer));
+        QQuickItem *entry = ui.find(item);
+        QVERIFY(entry);
+        click(ui.window.get(), entry);
+        QTRY_VERIFY(isClosed(drawer));
+    }
+    void _escapeCloses(HomeWindow &ui, QObject *popup)
+    {
+        QTRY_VERIFY(isOpen(popup));
+        QTest::keyClick(ui.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(isClosed(popup));
+    }
+    // Clicks an item of a page once the page has slid into place.
+    void _openEntry(HomeWindow &ui, const QString &entry)
+    {
+        QTRY_VERIFY(!ui.find("homePages")->property("busy").toBool());
+        QTRY_VERIFY(ui.shown(entry));
+        click(ui.window.get(), ui.find(entry));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(_server.start(), qPrintable(_server.error()));
+        _ann = std::make_unique<SignedInClient>(_server.baseUrl());
+        _ann->registerAccount(QStringLiteral("ann"), QStringLiteral("i-ann"));
+        _ben = std::make_unique<SignedInClient>(_server.baseUrl());
+        _ben->registerAccount(QStringLiteral("ben"), QStringLiteral("i-ben"));
+        await(_ann->messaging().addFriend(QStringLiteral("ben")));
+    }
+
+    void drawerHeaderAndItsDialogs()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 800);
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        await(ui.state->setDeviceName(std::nullopt));
+        QTRY_VERIFY(!ui.state->loading());
+
+        QObject *drawer = _popup(ui, "accountDrawer");
+        QMetaObject::invokeMethod(drawer, "open");
+        QTRY_VERIFY(ui.shown("drawerDeviceName"));
+        QCOMPARE(ui.find("drawerDeviceName")->property("text").toString(), QStringLiteral("未设置本机名称"));
+        QCOMPARE(ui.find("drawerUsername")->property("text").toString(), QStringLiteral("ann"));
+        _escapeCloses(ui, drawer);
+
+        _fromDrawer(ui, QStringLiteral("friendListItem"));
+        QObject *friends = _popup(ui, "friendListDialog");
+        QTRY_VERIFY(isOpen(friends));
+
+        // A secondary click opens the row's menu; Escape closes only the menu.
+        QTRY_VERIFY(ui.find("friendRow"));
+        QQuickItem *row = ui.find("friendRow");
+        click(ui.window.get(), row, Qt::RightButton);
+        QObject *menu = _popup(ui, "friendMenu");
+        _escapeCloses(ui, menu);
+        QVERIFY(isOpen(friends));
+
+        // "删除好友" asks first; Escape answers no and keeps the list open.
+        click(ui.window.get(), row, Qt::RightButton);
+        QTRY_VERIFY(isOpen(menu));
+        QTRY_VERIFY(ui.shown("removeFriendItem"));
+        click(ui.window.get(), ui.find("removeFriendItem"));
+        QObject *confirm = _popup(ui, "removeFriendConfirm");
+        QTRY_VERIFY(isOpen(confirm));
+        QCOMPARE(ui.find("confirmText")->property("text").toString(),
+                 QStringLiteral("确定删除好友 ben 吗？聊天记录仍会保留。"));
+        _escapeCloses(ui, confirm);
+        QVERIFY(isOpen(friends));
+        QCOMPARE(ui.state->friends().size(), 1);
+        _escapeCloses(ui, friends);
+
+        _fromDrawer(ui, QStringLiteral("inviteCodeItem"));
+        QObject *codes = _popup(ui, "inviteCodeDialog");
+        QTRY_VERIFY(isOpen(codes));
+        QTRY_VERIFY(anyItem(ui.window->contentItem(),
+                            [](QQuickItem *item) { return item->objectName() == "inviteCodeBox"; }));
+        _escapeCloses(ui, codes);
+    }
+
+    void settingsPageAndItsDialogs()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 500);
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        _fromDrawer(ui, QStringLiteral("settingsItem"));
+        QTRY_VERIFY(ui.shown("settingsScreen"));
+
+        // The device name stops at 24 characters.
+        _openEntry(ui, QStringLiteral("deviceNameEntry"));
+        QObject *deviceName = _popup(ui, "deviceNameDialog");
+        QTRY_VERIFY(isOpen(deviceName));
+        QQuickItem *field = ui.find("deviceNameField")->childItems().first();
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keySequence(ui.window.get(), QKeySequence::SelectAll);
+        type(ui.window.get(), QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("abcdefghijklmnopqrstuvwx"));
+        _escapeCloses(ui, deviceName);
+        QVERIFY(ui.state->deviceName() != std::optional<QString>(QStringLiteral("abcdefghijklmnopqrstuvwx")));
+
+        for (const char *entry : {"fileDirEntry", "imageDirEntry"}) {
+            _openEntry(ui, QLatin1String(entry));
+            QObject *choice =
+                _popup(ui, entry == QLatin1String("fileDirEntry") ? "fileFolderDialog" : "imageFolderDialog");
+            _escapeCloses(ui, choice);
+        }
+        _openEntry(ui, QStringLiteral("deleteAccountEntry"));
+        QObject *deletion = _popup(ui, "deleteAccountDialog");
+        QTRY_VERIFY(isOpen(deletion));
+        QCOMPARE(ui.find("deleteAccountPrompt")->property("text").toString(),
+                 QStringLiteral("请输入用户名 ann 以确认："));
+        _escapeCloses(ui, deletion);
+        QVERIFY(ui.state->signedIn());
+
+        // Escape on the page goes back.
+        QTest::keyClick(ui.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!ui.shown("settingsScreen"));
+        QVERIFY(ui.shown("homeCompact"));
+    }
+
+    void profileAndStoragePages()
+    {
+        QTemporaryDir files;
+        QFile file(files.filePath(QStringLiteral("report.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 800);
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        await(ui.state->setFileDir(files.path()));
+        // Not the download folder of whoever runs the test.
+        await(ui.state->setImageDir(files.path()));
+        _fromDrawer(ui, QStringLiteral("settingsItem"));
+
+        _openEntry(ui, QStringLiteral("profileEntry"));
+        QTRY_VERIFY(ui.shown("profileScreen"));
+        QQuickItem *nickname = ui.find("nicknameField")->childItems().first();
+        QTRY_VERIFY(nickname->hasActiveFocus());
+        QTest::keySequence(ui.window.get(), QKeySequence::SelectAll);
+        type(ui.window.get(), QString(33, QLatin1Char('n')));
+        QCOMPARE(nickname->property("text").toString(), QString(32, QLatin1Char('n')));
+        QTest::keyClick(ui.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!ui.shown("profileScreen"));
+        QTRY_VERIFY(ui.shown("settingsScreen"));
+
+        _openEntry(ui, QStringLiteral("storageEntry"));
+        QTRY_VERIFY(ui.shown("storageScreen"));
+        QTRY_VERIFY(ui.shown("clearAll"));
+        QTRY_VERIFY(ui.shown("fileName"));
+        QCOMPARE(ui.find("fileName")->property("text").toString(), QStringLiteral("report.pdf"));
+        _openEntry(ui, QStringLiteral("clearAll"));
+        QObject *clear = ui.find("storageScreen")->findChild<QObject *>(QStringLiteral("clearAllDialog"));
+        _escapeCloses(ui, clear);
+        QVERIFY(QFileInfo::exists(file.fileName()));
+        QTest::keyClick(ui.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!ui.shown("storageScreen"));
+    }
+};
+
+QTEST_MAIN(AccountScreensTest)
+#include "tst_account_screens.moc"
