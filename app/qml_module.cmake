@@ -138,7 +138,7 @@ set_target_properties(appplugin PROPERTIES INSTALL_RPATH "$ORIGIN")
 # The generated type registrations include the headers by file name.
 target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui ${CMAKE_CURRENT_SOURCE_DIR}/screens
                                        ${CMAKE_CURRENT_SOURCE_DIR}/screens/home ${CMAKE_CURRENT_SOURCE_DIR}/screens/chat
-                                       ${CMAKE_CURRENT_SOURCE_DIR}/screens/pickers)
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/screens/pickers
                                        ${CMAKE_CURRENT_SOURCE_DIR}/screens/account ${CMAKE_CURRENT_SOURCE_DIR}/screens/settings
                                        ${CMAKE_CURRENT_SOURCE_DIR}/screens/storage ${CMAKE_CURRENT_SOURCE_DIR}/screens/profile)
 
