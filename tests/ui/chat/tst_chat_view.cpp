@@ -304,8 +304,9 @@ private slots:
         QTRY_VERIFY(chat.find("dropOverlay")->isVisible());
         chat.drag(QEvent::Drop, files);
         QTRY_VERIFY(!chat.find("dropOverlay")->isVisible());
+        QTRY_COMPARE(chat.chatState()->messages()->messages().last().content, QStringLiteral("清单.txt"));
+        // The sent file is the newest row, at the bottom.
         QTRY_COMPARE(chat.key(0), QString::number(chat.chatState()->messages()->messages().last().id));
-        QCOMPARE(chat.chatState()->messages()->messages().last().content, QStringLiteral("清单.txt"));
     }
 
     void pendingBubbleShowsProgressAndGoes()
