@@ -2,43 +2,64 @@ import QtQuick
 import Parlo
 
 // A message's text, selectable with the mouse. It is drawn as plain Text, and the
-// much heavier TextEdit is laid over it only once the pointer has been over it:
+// much heavier TextEdit takes its place only once the pointer has been over it:
 // opening a long chat then costs a label per bubble, not a document each.
-Text {
-    id: label
+Item {
+    id: messageText
 
+    property string text
+    property font font
+    property color color
     property color selectionColor
     property color selectedTextColor
+    property real padding: 0
+    property real leftPadding: padding
+    property real rightPadding: padding
+    property real topPadding: padding
+    property real bottomPadding: padding
     // Set on the first hover and kept, so a selection survives the pointer leaving.
     property bool selecting: false
 
-    textFormat: Text.PlainText
-    wrapMode: Text.Wrap
-    // The editor draws the same text in the same place.
-    opacity: editor.status === Loader.Ready ? 0 : 1
+    implicitWidth: label.implicitWidth
+    implicitHeight: label.implicitHeight
 
     HoverHandler {
-        onHoveredChanged: if (hovered) label.selecting = true
+        onHoveredChanged: if (hovered) messageText.selecting = true
+    }
+
+    Text {
+        id: label
+        width: parent.width
+        // The editor draws the same text in the same place.
+        visible: editor.status !== Loader.Ready
+        text: messageText.text
+        textFormat: Text.PlainText
+        wrapMode: Text.Wrap
+        font: messageText.font
+        color: messageText.color
+        leftPadding: messageText.leftPadding
+        rightPadding: messageText.rightPadding
+        topPadding: messageText.topPadding
+        bottomPadding: messageText.bottomPadding
     }
 
     Loader {
         id: editor
         anchors.fill: parent
-        active: label.selecting
+        active: messageText.selecting
         sourceComponent: TextEdit {
             objectName: "selectableText"
-            text: label.text
+            text: messageText.text
             textFormat: TextEdit.PlainText
             wrapMode: TextEdit.Wrap
-            padding: label.padding
-            leftPadding: label.leftPadding
-            rightPadding: label.rightPadding
-            topPadding: label.topPadding
-            bottomPadding: label.bottomPadding
-            font: label.font
-            color: label.color
-            selectionColor: label.selectionColor
-            selectedTextColor: label.selectedTextColor
+            leftPadding: messageText.leftPadding
+            rightPadding: messageText.rightPadding
+            topPadding: messageText.topPadding
+            bottomPadding: messageText.bottomPadding
+            font: messageText.font
+            color: messageText.color
+            selectionColor: messageText.selectionColor
+            selectedTextColor: messageText.selectedTextColor
             readOnly: true
             selectByMouse: true
             persistentSelection: false

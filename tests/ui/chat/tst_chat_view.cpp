@@ -241,6 +241,22 @@ private slots:
                           cover->mapToScene(QPointF(cover->width() / 2, cover->height() / 2)).toPoint());
         QTRY_COMPARE(chat.row(1)->property("text").toString(), QStringLiteral("🔥 看完就烧"));
         QTRY_VERIFY(findItem(chat.row(1), QStringLiteral("burnCountdown")));
+
+        // Under the pointer the text turns selectable, and is still drawn.
+        QQuickItem *text = findItem(chat.row(1), QStringLiteral("messageText"));
+        QVERIFY(text);
+        QTest::mouseMove(chat.window.get(), text->mapToScene(QPointF(20, text->height() / 2)).toPoint());
+        QQuickItem *editor = nullptr;
+        QTRY_VERIFY((editor = findItem(chat.row(1), QStringLiteral("selectableText"))) &&
+                    editor->isVisible());
+        QCOMPARE(editor->property("text").toString(), QStringLiteral("🔥 看完就烧"));
+        const auto drawnOpacity = [editor] {
+            qreal opacity = 1;
+            for (QQuickItem *item = editor; item; item = item->parentItem())
+                opacity *= item->opacity();
+            return opacity;
+        };
+        QTRY_COMPARE(drawnOpacity(), 1.0);
     }
 
     void pageTitleAndWayBack()
