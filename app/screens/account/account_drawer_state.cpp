@@ -1,18 +1,14 @@
 #include "screens/account/account_drawer_state.h"
 
 #include "state/app_state.h"
+#include "state/follow_app_state.h"
 #include "utils/errors.h"
 
 namespace parlo {
 void AccountDrawerState::setAppState(AppState *state)
 {
-    if (_appState == state)
+    if (!followAppState(_appState, state, this, &AccountDrawerState::changed))
         return;
-    if (_appState)
-        disconnect(_appState, nullptr, this, nullptr);
-    _appState = state;
-    if (_appState)
-        connect(_appState, &AppState::changed, this, &AccountDrawerState::changed);
     emit appStateChanged();
     emit changed();
 }

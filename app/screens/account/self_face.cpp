@@ -1,18 +1,14 @@
 #include "screens/account/self_face.h"
 
 #include "state/app_state.h"
+#include "state/follow_app_state.h"
 
 namespace parlo {
 
 void SelfFace::setAppState(AppState *state)
 {
-    if (_appState == state)
+    if (!followAppState(_appState, state, this, &SelfFace::_sync))
         return;
-    if (_appState)
-        disconnect(_appState, nullptr, this, nullptr);
-    _appState = state;
-    if (_appState)
-        connect(_appState, &AppState::changed, this, &SelfFace::_sync);
     emit appStateChanged();
     _sync();
 }

@@ -1,6 +1,7 @@
 #include "screens/settings/settings_screen_state.h"
 
 #include "state/app_state.h"
+#include "state/follow_app_state.h"
 #include "utils/errors.h"
 
 namespace parlo {
@@ -15,13 +16,8 @@ QString orDownloads(const std::optional<QString> &dir)
 
 void SettingsScreenState::setAppState(AppState *state)
 {
-    if (_appState == state)
+    if (!followAppState(_appState, state, this, &SettingsScreenState::changed))
         return;
-    if (_appState)
-        disconnect(_appState, nullptr, this, nullptr);
-    _appState = state;
-    if (_appState)
-        connect(_appState, &AppState::changed, this, &SettingsScreenState::changed);
     emit appStateChanged();
     emit changed();
 }
