@@ -47,7 +47,8 @@ AppDialog {
             spacing: 2
             keyNavigationEnabled: true
             boundsBehavior: Flickable.StopAtBounds
-            model: friendsState.friends
+            // Rows only while shown: the closed dialog stays built beside the home screen.
+            model: dialog.visible ? friendsState.friends : null
             ScrollBar.vertical: ScrollBar {}
 
             delegate: FriendRow {

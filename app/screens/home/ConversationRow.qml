@@ -28,28 +28,11 @@ HoverBox {
         anchors.rightMargin: 10
         spacing: 10
 
-        Item {
-            implicitWidth: 32
-            implicitHeight: 32
-
-            DeviceBadge {
-                visible: row.ownDevice
-                size: 32
-            }
-            RoundedImage {
-                objectName: "avatarPicture"
-                visible: !row.ownDevice && row.hasAvatar
-                width: 32
-                height: 32
-                radius: 16
-                image: row.avatar
-            }
-            AppAvatar {
-                visible: !row.ownDevice && !row.hasAvatar
-                name: row.displayName
-                size: 32
-                online: row.online
-            }
+        // Only the face this row shows is built: a long list would hold three per row.
+        Loader {
+            Layout.preferredWidth: 32
+            Layout.preferredHeight: 32
+            sourceComponent: row.ownDevice ? deviceFace : row.hasAvatar ? pictureFace : initialFace
         }
 
         ColumnLayout {
@@ -86,6 +69,29 @@ HoverBox {
                 font: Theme.font(12)
                 color: Theme.colors.textSecondary
             }
+        }
+    }
+
+    Component {
+        id: deviceFace
+        DeviceBadge { size: 32 }
+    }
+    Component {
+        id: pictureFace
+        RoundedImage {
+            objectName: "avatarPicture"
+            width: 32
+            height: 32
+            radius: 16
+            image: row.avatar
+        }
+    }
+    Component {
+        id: initialFace
+        AppAvatar {
+            name: row.displayName
+            size: 32
+            online: row.online
         }
     }
 }

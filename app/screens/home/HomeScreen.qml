@@ -29,7 +29,7 @@ Item {
         objectName: "homePages"
         anchors.fill: parent
         initialItem: Item {
-            // Both stay built, so that the open conversation outlives a resize across the threshold.
+            // The wide layout stays built, so that the open conversation outlives a resize across the threshold.
             HomeWide {
                 anchors.fill: parent
                 visible: homeState.wide
@@ -37,13 +37,16 @@ Item {
                 onAddFriendRequested: addFriend.open()
                 onAccountRequested: accountDrawer.open()
             }
-            HomeCompact {
-                objectName: "homeCompact"
+            // Built only while shown: its list would otherwise hold rows nobody sees.
+            Loader {
                 anchors.fill: parent
-                visible: !homeState.wide
-                home: homeState
-                onAddFriendRequested: addFriend.open()
-                onAccountRequested: accountDrawer.open()
+                active: !homeState.wide
+                sourceComponent: HomeCompact {
+                    objectName: "homeCompact"
+                    home: homeState
+                    onAddFriendRequested: addFriend.open()
+                    onAccountRequested: accountDrawer.open()
+                }
             }
         }
     }

@@ -61,7 +61,8 @@ AppDialog {
                 }
                 Repeater {
                     id: friendRows
-                    model: targets.friends
+                    // Rows only while shown: a closed picker in every chat would hold one per friend.
+                    model: dialog.visible ? targets.friends : null
                     PickerRow {
                         id: friendRow
                         required property int index
@@ -86,7 +87,7 @@ AppDialog {
                 }
                 Repeater {
                     id: deviceRows
-                    model: targets.request.devices
+                    model: dialog.visible ? targets.request.devices : null
                     PickerRow {
                         required property int index
                         required property string name
