@@ -56,8 +56,4 @@ private:
     std::unique_ptr<AesGcmStream> _stream;
 };
 
-// A buffer of `size` uninitialised bytes for one large payload; where the system allows,
-// it is backed by large pages, so that filling it costs far fewer page faults.
-QByteArray largeBuffer(qsizetype size);
-
 } // namespace parlo::crypto

@@ -5,6 +5,7 @@
 #include "screens/chat/picture_loader.h"
 #include "state/app_state.h"
 #include "utils/errors.h"
+#include "utils/large_buffer.h"
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
@@ -23,7 +24,7 @@ std::optional<QByteArray> readWhole(const QString &path, qint64 size)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    QByteArray bytes(size, Qt::Uninitialized);
+    QByteArray bytes = largeBuffer(size);
     qint64 done = 0;
     while (done < size) {
         const qint64 got = file.read(bytes.data() + done, size - done);
