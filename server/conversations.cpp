@@ -10,15 +10,17 @@ namespace parlo {
 
 namespace {
 
-// Latest message per friend: the friend's user columns, then the message.
+// Every friend with the latest message, if any: the friend's user columns, then the message.
+// A friend just added is listed too, so that the new conversation can be opened at once.
 const char *const friendRows = R"(
 SELECT %1, %2 FROM friendships f
 JOIN users u ON u.id = f.friend_id
-JOIN messages m ON m.id = (
+LEFT JOIN messages m ON m.id = (
   SELECT MAX(id) FROM messages
   WHERE (sender_id = f.user_id AND receiver_id = f.friend_id)
      OR (sender_id = f.friend_id AND receiver_id = f.user_id))
-WHERE f.user_id = ?)";
+WHERE f.user_id = ?
+ORDER BY f.rowid)";
 
 // Latest message per other own device talking with `myDeviceId`.
 const char *const deviceRows = R"(
@@ -34,6 +36,11 @@ WHERE latest.device_id IS NOT NULL AND latest.device_id <> ?)";
 
 nlohmann::json lastMessageFields(const QSqlQuery &row, int first)
 {
+    if (row.isNull(first))
+        return {{"lastMessageId", nullptr},
+                {"lastMessageType", nullptr},
+                {"lastMessageContent", nullptr},
+                {"lastMessageTime", nullptr}};
     const nlohmann::json m = records::message(row, first);
     return {{"lastMessageId", m["id"]},
             {"lastMessageType", m["type"]},
@@ -94,8 +101,13 @@ Reply Conversations::_list(const Call &call)
         }
     }
 
-    std::sort(rows.begin(), rows.end(), [](const nlohmann::json &a, const nlohmann::json &b) {
-        return a["lastMessageId"].get<qint64>() > b["lastMessageId"].get<qint64>();
+    // Newest message first; friends without one last, in the order they were added.
+    std::stable_sort(rows.begin(), rows.end(), [](const nlohmann::json &a, const nlohmann::json &b) {
+        const auto newest = [](const nlohmann::json &row) {
+            const nlohmann::json &id = row["lastMessageId"];
+            return id.is_null() ? qint64(0) : id.get<qint64>();
+        };
+        return newest(a) > newest(b);
     });
     return Reply::data(rows);
 }

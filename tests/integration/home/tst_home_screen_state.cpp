@@ -171,6 +171,7 @@ private slots:
         QTest::newRow("file") << "dave" << "[文件]" << false << false;
         // The laptop never connected, so the server knows no name for it.
         QTest::newRow("own device") << "设备" << "文本消息" << true << false;
+        QTest::newRow("friend without messages") << "erin" << "暂无消息" << false << false;
         // clang-format on
     }
 
@@ -185,7 +186,8 @@ private slots:
         const QModelIndex index = _rows().index(row);
         QCOMPARE(index.data(ConversationListModel::PreviewRole).toString(), preview);
         QCOMPARE(index.data(ConversationListModel::OwnDeviceRole).toBool(), ownDevice);
-        QVERIFY(index.data(ConversationListModel::LastMessageTimeRole).toDateTime().isValid());
+        QCOMPARE(index.data(ConversationListModel::LastMessageTimeRole).toDateTime().isValid(),
+                 preview != QStringLiteral("暂无消息"));
         QCOMPARE(index.data(ConversationListModel::HasAvatarRole).toBool(), avatar);
         QCOMPARE(index.data(ConversationListModel::AvatarRole).value<QImage>().size(),
                  avatar ? QSize(8, 8) : QSize(0, 0));
@@ -198,13 +200,14 @@ private slots:
         QSignalSpy resets(&_rows(), &QAbstractItemModel::modelReset);
         QSignalSpy inserted(&_rows(), &QAbstractItemModel::rowsInserted);
 
-        // Dave's new text moves his row to the top and changes its preview; Erin's first one adds a row.
+        // Dave's new text moves his row up and changes its preview; Erin's first one moves her quiet row to
+        // the top.
         await(sendText(_dave.get(), _alice.get(), QStringLiteral("back home")));
         await(sendText(_erin.get(), _alice.get(), QStringLiteral("first")));
         await(_alice->state.refresh());
 
         QCOMPARE(resets.size(), 0);
-        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.size(), 0);
         QCOMPARE(_rows().index(0).data().toString(), QStringLiteral("erin"));
         QCOMPARE(_rows().index(1).data().toString(), QStringLiteral("dave"));
         QCOMPARE(_rows().index(1).data(ConversationListModel::PreviewRole).toString(),
@@ -290,8 +293,8 @@ private slots:
                                       << "用户不存在" << true << "";
         QTest::newRow("already a friend") << "bob"
                                           << "你们已经是好友了" << true << "";
-        QTest::newRow("new friend, no conversation yet") << "  frank  "
-                                                         << "已添加 frank" << true << "";
+        QTest::newRow("new friend") << "  frank  "
+                                    << "已添加 frank" << true << "frank";
         QTest::newRow("former friend with history") << "gina"
                                                     << "已添加 gina" << true << "gina";
     }
@@ -314,8 +317,9 @@ private slots:
             QTRY_COMPARE(toasts.size(), 1);
         QCOMPARE(toasts.isEmpty() ? QString() : toasts.first().first().toString(), toast);
         QCOMPARE(_friendPosts() > postsBefore, asked);
+        const qint64 opened = opens == QLatin1String("gina") ? _gina->id() : _frank->id();
         QCOMPARE(_home->selection().key(),
-                 opens.isEmpty() ? keyBefore : QStringLiteral("peer_%1_").arg(_gina->id()));
+                 opens.isEmpty() ? keyBefore : QStringLiteral("peer_%1_").arg(opened));
     }
 
     void devicePicked_data()

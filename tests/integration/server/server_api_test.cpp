@@ -374,7 +374,7 @@ private slots:
         const Account ida = _register(QStringLiteral("Ida"));
         const Account joe = _register(QStringLiteral("Joe"));
         _befriend(hal, ida);
-        _befriend(hal, joe); // no messages: no conversation
+        _befriend(hal, joe); // no messages: listed last, with no last message
         QVERIFY(
             _client->put(QStringLiteral("/api/users/me"), ida.token, QJsonObject{{"nickname", "Idy"}}).ok());
 
@@ -391,7 +391,7 @@ private slots:
         const QJsonArray list =
             _client->get(QStringLiteral("/api/conversations"), hal.token, QUrlQuery{{"myDeviceId", "hal-A"}})
                 .array();
-        QCOMPARE(list.size(), 2);
+        QCOMPARE(list.size(), 3);
         const QJsonObject device = list[0].toObject();
         QCOMPARE(device.value("deviceId").toString(), QStringLiteral("hal-B"));
         QCOMPARE(device.value("deviceName").toString(), QStringLiteral("Hal laptop"));
@@ -408,9 +408,13 @@ private slots:
         QVERIFY(friendRow.value("deviceId").isNull());
         QVERIFY(QDateTime::fromString(friendRow.value("lastMessageTime").toString(), Qt::ISODateWithMs)
                     .isValid());
+        const QJsonObject quiet = list[2].toObject();
+        QCOMPARE(quiet.value("peerId").toInteger(), joe.id);
+        for (const char *field : {"lastMessageId", "lastMessageType", "lastMessageTime"})
+            QVERIFY2(quiet.value(QLatin1String(field)).isNull(), field);
 
         // Without a device id only friend chats are listed.
-        QCOMPARE(_client->get(QStringLiteral("/api/conversations"), hal.token).array().size(), 1);
+        QCOMPARE(_client->get(QStringLiteral("/api/conversations"), hal.token).array().size(), 2);
     }
 
     void events()
