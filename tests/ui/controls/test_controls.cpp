@@ -6,6 +6,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <memory>
@@ -44,6 +45,34 @@ private slots:
         // The root window starts the gate, which reads the preferences.
         QStandardPaths::setTestModeEnabled(true);
         _engine.addImportPath(test::binDir() + QStringLiteral("/data"));
+    }
+
+    // Where the desktop offers no dialogs of its own, Qt draws them from QML modules that
+    // are packages of their own: a missing one leaves "choose a file" doing nothing.
+    void systemDialogsOpen_data()
+    {
+        QTest::addColumn<QByteArray>("dialog");
+        QTest::newRow("file") << QByteArray("FileDialog");
+        QTest::newRow("folder") << QByteArray("FolderDialog");
+    }
+
+    void systemDialogsOpen()
+    {
+        QFETCH(QByteArray, dialog);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("Failed to load")));
+        QQmlComponent component(&_engine);
+        component.setData(
+            "import QtQuick\nimport QtQuick.Dialogs\nWindow { width: 800; height: 600; visible: true\n"
+            "property alias dialog: dialog\n" +
+                dialog + " { id: dialog }\n}",
+            QUrl());
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QObject *shown = window->property("dialog").value<QObject *>();
+        QVERIFY(shown);
+        QMetaObject::invokeMethod(shown, "open");
+        QTRY_VERIFY(shown->property("visible").toBool());
     }
 
     void rootWindowHostsTheToast()
