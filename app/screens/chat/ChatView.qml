@@ -77,6 +77,12 @@ Item {
                 boundsBehavior: Flickable.StopAtBounds
                 ScrollBar.vertical: ScrollBar {}
 
+                // Held at the newest message while the reader is there, also when its row
+                // grows after it came (a decrypted text with a taller line, a loaded picture).
+                property bool atNewest: true
+                onContentYChanged: atNewest = atYEnd
+                onContentHeightChanged: if (atNewest) positionViewAtBeginning()
+
                 delegate: MessageBubble {
                     width: ListView.view.width - 40
                     x: 20

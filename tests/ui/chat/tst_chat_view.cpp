@@ -193,10 +193,13 @@ private slots:
         QCOMPARE(chat.key(0), QString::number(newest.id));
         QVERIFY(!chat.inView(39));
 
-        const Message arrived = _send(*_bob, *_alice, QStringLiteral("just now"));
+        // Its row grows once decrypted (the emoji's line is taller than the placeholder's):
+        // the list stays at the bottom all the same.
+        const Message arrived = _send(*_bob, *_alice, QStringLiteral("just now 🔥🎉"));
         emit chat.state()->chatEvents(_bob->id());
         QTRY_COMPARE(chat.rows(), 41);
         QTRY_COMPARE(chat.key(0), QString::number(arrived.id));
+        QTRY_COMPARE(chat.row(0)->property("text").toString(), QStringLiteral("just now 🔥🎉"));
         QTRY_VERIFY(chat.inView(0));
 
         // A secondary click asks for the message menu on the bubble, not beside it.
