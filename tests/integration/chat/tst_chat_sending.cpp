@@ -80,6 +80,7 @@ class ChatSendingTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir _serverData;
+    QTemporaryDir _home; // a picture received directly is saved in this run's download folder
     QTemporaryDir _files;
     std::unique_ptr<ServerProcess> _server;
     std::unique_ptr<SignedInClient> _alice, _bob, _carol;
@@ -113,6 +114,9 @@ class ChatSendingTest : public QObject {
 private slots:
     void initTestCase()
     {
+        // The system's download folder is resolved from these at each use.
+        qputenv("HOME", _home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", _home.filePath(".config").toUtf8());
         _server = std::make_unique<ServerProcess>(
             QStringList{"I1", "I2", "I3", "I4", "I5", "I6", "I7", "I8", "I9"}, _serverData.path());
         QVERIFY2(_server->start(), qPrintable(_server->error()));
