@@ -73,6 +73,7 @@ Page {
 
                 Rectangle {
                     objectName: "cameraBadge"
+                    z: 1 // over the content item, which the button stacks above its other children
                     x: parent.width - width + 2
                     y: parent.height - height + 2
                     width: 30

@@ -188,6 +188,16 @@ private slots:
 
         _openEntry(ui, QStringLiteral("profileEntry"));
         QTRY_VERIFY(ui.shown("profileScreen"));
+        // The camera badge is drawn over the avatar, not under it: a point of its fill
+        // beside the icon shows the badge's colour.
+        QQuickItem *badge = ui.find("cameraBadge");
+        QVERIFY(badge);
+        const auto drawnAtFill = [&] {
+            const QImage drawn = ui.window->grabWindow();
+            const QPointF fill = badge->mapToScene(QPointF(6, badge->height() / 2));
+            return drawn.pixelColor((fill * drawn.devicePixelRatio()).toPoint());
+        };
+        QTRY_COMPARE(drawnAtFill(), badge->property("color").value<QColor>());
         QQuickItem *nickname = ui.find("nicknameField")->childItems().first();
         QTRY_VERIFY(nickname->hasActiveFocus());
         QTest::keySequence(ui.window.get(), QKeySequence::SelectAll);
