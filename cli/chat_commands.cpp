@@ -85,8 +85,8 @@ QCoro::Task<> showSafetyNumber(CommandContext context)
 {
     const Friend found = co_await findFriend(context.state, context.arguments.positional.at(0));
     const SessionData &session = signedInSession(*context.state);
-    const QString digits = safetyNumber({session.userId, session.keyPair.publicKey},
-                                        {found.id, decodeBase64(found.idPub)});
+    const QString digits =
+        safetyNumber({session.userId, session.keyPair.publicKey}, {found.id, decodeBase64(found.idPub)});
     nlohmann::ordered_json json{{"peerId", found.id}, {"safetyNumber", digits.toStdString()}};
     context.out->print({std::move(json), safetyNumberGroups(digits).join(u' ')});
 }

@@ -232,9 +232,10 @@ QByteArray sha512(const QByteArray &data)
 {
     QByteArray digest(64, Qt::Uninitialized);
     unsigned int length = 0;
-    check(EVP_Digest(data.constData(), size_t(data.size()), bytesOf(digest), &length, EVP_sha512(), nullptr) &&
-              length == unsigned(digest.size()),
-          "compute SHA-512");
+    check(
+        EVP_Digest(data.constData(), size_t(data.size()), bytesOf(digest), &length, EVP_sha512(), nullptr) &&
+            length == unsigned(digest.size()),
+        "compute SHA-512");
     return digest;
 }
 

@@ -42,8 +42,8 @@ QString sideDigits(const SafetyParty &side)
 
 QString safetyNumber(const SafetyParty &one, const SafetyParty &other)
 {
-    const bool oneFirst = one.userId != other.userId ? one.userId < other.userId
-                                                     : one.publicKey <= other.publicKey;
+    const bool oneFirst =
+        one.userId != other.userId ? one.userId < other.userId : one.publicKey <= other.publicKey;
     const SafetyParty &first = oneFirst ? one : other;
     const SafetyParty &second = oneFirst ? other : one;
     return sideDigits(first) + sideDigits(second);

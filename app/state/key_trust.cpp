@@ -4,7 +4,9 @@
 
 namespace parlo {
 
-KeyTrust::KeyTrust(StorageLocation storage, QObject *parent) : QObject(parent), _storage(std::move(storage)) {}
+KeyTrust::KeyTrust(StorageLocation storage, QObject *parent) : QObject(parent), _storage(std::move(storage))
+{
+}
 
 void KeyTrust::setAccount(std::optional<qint64> accountId)
 {

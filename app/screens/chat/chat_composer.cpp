@@ -7,7 +7,8 @@
 
 namespace parlo {
 
-ChatComposer::ChatComposer(ChatContext &context, ChatHistory &history, KeyChangeGuard &keyGuard, QObject *parent)
+ChatComposer::ChatComposer(ChatContext &context, ChatHistory &history, KeyChangeGuard &keyGuard,
+                           QObject *parent)
     : QObject(parent), _ctx(context), _history(history), _keyGuard(keyGuard)
 {
 }

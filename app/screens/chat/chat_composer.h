@@ -22,7 +22,8 @@ class ChatComposer : public QObject {
     Q_PROPERTY(bool burnAfterRead READ burnAfterRead WRITE setBurnAfterRead NOTIFY burnAfterReadChanged)
 
 public:
-    ChatComposer(ChatContext &context, ChatHistory &history, KeyChangeGuard &keyGuard, QObject *parent = nullptr);
+    ChatComposer(ChatContext &context, ChatHistory &history, KeyChangeGuard &keyGuard,
+                 QObject *parent = nullptr);
 
     QString text() const { return _text; }
     void setText(const QString &text);

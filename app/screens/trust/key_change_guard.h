@@ -8,6 +8,8 @@
 
 namespace parlo {
 
+class KeyTrust;
+
 // The peer's identity key as an open chat sees it: whether it differs from the pinned
 // one, and the one question asked before the first send after a change. Reading is
 // never held up; a chat between own devices never asks.

@@ -1,6 +1,7 @@
 #include "screens/trust/qr_code.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <memory>
 #include <qrencode.h>
 
@@ -21,7 +22,8 @@ void QrCode::setText(const QString &text)
     const QByteArray bytes = text.toUtf8();
     // Medium error correction: a screen photographed at an angle still reads.
     const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        bytes.isEmpty() ? nullptr : QRcode_encodeString8bit(bytes.constData(), 0, QR_ECLEVEL_M), &QRcode_free);
+        bytes.isEmpty() ? nullptr : QRcode_encodeString8bit(bytes.constData(), 0, QR_ECLEVEL_M),
+        &QRcode_free);
     if (code) {
         _side = code->width;
         _dark.resize(_side * _side);

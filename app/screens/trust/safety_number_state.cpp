@@ -36,16 +36,19 @@ void SafetyNumberState::markVerified()
 void SafetyNumberState::_update(bool announce)
 {
     const SessionData *session = _appState && _appState->session() ? &*_appState->session() : nullptr;
-    const std::optional<QString> peerKey = session ? _appState->keyTrust().presentedKey(_peerId) : std::nullopt;
+    const std::optional<QString> peerKey =
+        session ? _appState->keyTrust().presentedKey(_peerId) : std::nullopt;
     QString digits;
     if (peerKey) {
-        const QString inputs = QStringLiteral("%1|%2|%3|%4").arg(session->userId).arg(session->keyPair.publicBase64(),
-                                                                                     QString::number(_peerId), *peerKey);
+        const QString inputs = QStringLiteral("%1|%2|%3|%4")
+                                   .arg(session->userId)
+                                   .arg(session->keyPair.publicBase64(), QString::number(_peerId), *peerKey);
         if (inputs == _derivedFrom) {
             digits = _digits;
         } else {
             try {
-                digits = safetyNumber({session->userId, session->keyPair.publicKey}, {_peerId, decodeBase64(*peerKey)});
+                digits = safetyNumber({session->userId, session->keyPair.publicKey},
+                                      {_peerId, decodeBase64(*peerKey)});
                 _derivedFrom = inputs;
             } catch (const std::exception &) {
                 // A key that is not a key has no number.

@@ -10,14 +10,13 @@
 #include "screens/chat/chat_view_state.h"
 #include "screens/home/conversation_list_model.h"
 #include "screens/trust/safety_number_state.h"
+#include "server_key_swap.h"
 #include "server_process.h"
 #include "services/key_pins.h"
 #include "signed_in_client.h"
 
 #include <QAbstractItemModelTester>
 #include <QProcess>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -29,26 +28,6 @@ namespace {
 QString freshPublicKey()
 {
     return encodeBase64(crypto::x25519PublicKey(crypto::clampPrivateKey(crypto::randomBytes(32))));
-}
-
-// What a server that lies about a user's key would present from now on.
-bool swapKeyOnServer(const QString &dataDir, qint64 userId, const QString &key)
-{
-    bool done = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("swap"));
-        db.setDatabaseName(dataDir + QStringLiteral("/parlo.sqlite"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            query.prepare(QStringLiteral("UPDATE users SET id_pub = ? WHERE id = ?"));
-            query.addBindValue(key);
-            query.addBindValue(userId);
-            done = query.exec() && query.numRowsAffected() == 1;
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("swap"));
-    return done;
 }
 
 int rowOf(const ConversationListModel &model, qint64 peerId)
@@ -72,10 +51,9 @@ class KeyTrustTest : public QObject {
     // Another run of the app on alice's installation, signed in from its stored session.
     std::unique_ptr<AppState> _aliceAgain()
     {
-        auto state = std::make_unique<AppState>(StorageLocation{_alice->preferencesFolder(), false},
-                                                AppStateOptions{.serverBaseUrl = _server->baseUrl(),
-                                                                .lan = std::nullopt,
-                                                                .realtime = false});
+        auto state = std::make_unique<AppState>(
+            StorageLocation{_alice->preferencesFolder(), false},
+            AppStateOptions{.serverBaseUrl = _server->baseUrl(), .lan = std::nullopt, .realtime = false});
         await(state->loadSettings());
         if (!await(state->restoreSession()))
             return nullptr;
@@ -87,7 +65,8 @@ class KeyTrustTest : public QObject {
     QString _cliSafetyNumber(const QString &user, const QString &peer)
     {
         QTemporaryDir profile;
-        const QStringList common{"--server", _server->baseUrl().toString(), "--profile", profile.path(), "--json"};
+        const QStringList common{"--server", _server->baseUrl().toString(), "--profile", profile.path(),
+                                 "--json"};
         QProcess login;
         login.start(binDir() + "/parlo-cli", common + QStringList{"login", user});
         login.write(testPassword.toUtf8() + "\n");
@@ -98,8 +77,10 @@ class KeyTrustTest : public QObject {
         command.start(binDir() + "/parlo-cli", common + QStringList{"safety-number", peer});
         if (!command.waitForFinished(60000) || command.exitCode() != 0)
             return QStringLiteral("failed: ") + QString::fromUtf8(command.readAllStandardError());
-        const auto record = nlohmann::json::parse(command.readAllStandardOutput().toStdString(), nullptr, false);
-        return record.is_object() ? QString::fromStdString(record.value("safetyNumber", std::string())) : QString();
+        const auto record =
+            nlohmann::json::parse(command.readAllStandardOutput().toStdString(), nullptr, false);
+        return record.is_object() ? QString::fromStdString(record.value("safetyNumber", std::string()))
+                                  : QString();
     }
 
 private slots:
@@ -123,8 +104,8 @@ private slots:
     {
         const KeyTrust &trust = _alice->state.keyTrust();
         QVERIFY(!trust.keyChanged(_bob->id()));
-        const std::optional<KeyPin> pin = KeyPins(StorageLocation{_alice->preferencesFolder(), false}, _alice->id())
-                                              .pin(_bob->id());
+        const std::optional<KeyPin> pin =
+            KeyPins(StorageLocation{_alice->preferencesFolder(), false}, _alice->id()).pin(_bob->id());
         QVERIFY(pin);
         QCOMPARE(pin->publicKey, _bobRealKey);
         QVERIFY(!pin->verified);

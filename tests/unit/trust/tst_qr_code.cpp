@@ -51,8 +51,8 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("side");
-        QTest::newRow("safety number") << QStringLiteral("818857681527985346540301607434440846965091477677433571515445")
-                                       << 184;
+        QTest::newRow("safety number")
+            << QStringLiteral("818857681527985346540301607434440846965091477677433571515445") << 184;
         QTest::newRow("odd size") << QStringLiteral("05127 99001") << 151;
     }
 

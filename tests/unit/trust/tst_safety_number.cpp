@@ -37,10 +37,7 @@ private slots:
                  QStringLiteral("818857681527985346540301607434440846965091477677433571515445"));
     }
 
-    void bothSidesAgree()
-    {
-        QCOMPARE(safetyNumber(alice, bob), safetyNumber(bob, alice));
-    }
+    void bothSidesAgree() { QCOMPARE(safetyNumber(alice, bob), safetyNumber(bob, alice)); }
 
     void anyChangeChangesIt_data()
     {
@@ -85,7 +82,8 @@ private slots:
 
     void refusesWrongKeySize()
     {
-        QVERIFY_THROWS_EXCEPTION(CryptoArgumentError, safetyNumber(alice, SafetyParty{12, QByteArray(31, 'x')}));
+        QVERIFY_THROWS_EXCEPTION(CryptoArgumentError,
+                                 safetyNumber(alice, SafetyParty{12, QByteArray(31, 'x')}));
     }
 };
 

@@ -1,0 +1,107 @@
+// What a user sees when a friend's key changes, in the home screen as the gate shows
+// it: the mark on the conversation row, the banner above the input row, the question
+// before the first send, the safety number with its QR code, and "我知道了".
+
+#include "crypto/base64.h"
+#include "crypto/primitives.h"
+#include "crypto/safety_number.h"
+#include "home_window.h"
+#include "screens/chat/chat_view_state.h"
+#include "server_key_swap.h"
+#include "server_process.h"
+
+#include <QTest>
+
+using namespace parlo;
+using namespace parlo::test;
+
+class TrustViewsTest : public QObject {
+    Q_OBJECT
+
+    ServerProcess _server{{QStringLiteral("invite-ann"), QStringLiteral("invite-ben")}};
+    std::unique_ptr<SignedInClient> _ann, _ben;
+
+    static bool visibleItem(const HomeWindow &ui, const char *name)
+    {
+        return anyItem(ui.window->contentItem(), [name](QQuickItem *item) {
+            return item->objectName() == QLatin1String(name) && item->isVisible();
+        });
+    }
+    // A dialog is a popup, not an item: it is found among the window's objects.
+    static QObject *dialog(const HomeWindow &ui, const char *name)
+    {
+        return ui.window->findChild<QObject *>(QLatin1String(name));
+    }
+    static bool opened(const HomeWindow &ui, const char *name)
+    {
+        QObject *popup = dialog(ui, name);
+        return popup && popup->property("opened").toBool();
+    }
+    static bool press(const HomeWindow &ui, const char *name)
+    {
+        QQuickItem *item = ui.find(QLatin1String(name));
+        return item && item->isVisible() && QMetaObject::invokeMethod(item, "clicked");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(_server.start(), qPrintable(_server.error()));
+        _ann = std::make_unique<SignedInClient>(_server.baseUrl());
+        _ann->registerAccount(QStringLiteral("ann"), QStringLiteral("invite-ann"));
+        _ben = std::make_unique<SignedInClient>(_server.baseUrl());
+        _ben->registerAccount(QStringLiteral("ben"), QStringLiteral("invite-ben"));
+        await(_ann->messaging().addFriend(QStringLiteral("ben")));
+        await(_ben->messaging().sendText(_ann->id(), QStringLiteral("hi"), _ann->publicKey(), std::nullopt,
+                                         std::nullopt));
+    }
+
+    void keyChangeFromWarningToAcceptance()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 1000);
+        QVERIFY(ui.window);
+        QTRY_VERIFY(ui.home->conversations()->rowCount() > 0 && !ui.state->loading());
+        ui.home->selectByUsername(QStringLiteral("ben"));
+        QTRY_VERIFY(ui.shown("embeddedChat"));
+        QVERIFY(!visibleItem(ui, "keyChangeBanner"));
+        QVERIFY(!visibleItem(ui, "keyChangedMark"));
+
+        const QByteArray swapped = crypto::x25519PublicKey(crypto::clampPrivateKey(crypto::randomBytes(32)));
+        QVERIFY(swapKeyOnServer(_server.dataDir(), _ben->id(), encodeBase64(swapped)));
+        await(ui.state->refresh());
+        QTRY_VERIFY(visibleItem(ui, "keyChangedMark"));
+        QTRY_VERIFY(visibleItem(ui, "keyChangeBanner"));
+
+        // The safety number shown is that of the new key, in digits and in the QR code.
+        QVERIFY(press(ui, "showSafetyNumber"));
+        QTRY_VERIFY(opened(ui, "safetyNumberDialog"));
+        const QString expected =
+            safetyNumber({_ann->id(), _ann->session.keyPair.publicKey}, {_ben->id(), swapped});
+        QQuickItem *qr = ui.find(QStringLiteral("safetyQr"));
+        QVERIFY(qr);
+        QCOMPARE(qr->property("text").toString(), expected);
+        QVERIFY(qr->property("modulesPerSide").toInt() > 0);
+        QVERIFY(QMetaObject::invokeMethod(dialog(ui, "safetyNumberDialog"), "close"));
+        QTRY_VERIFY(!opened(ui, "safetyNumberDialog"));
+
+        // The first send asks; "仍然发送" sends it.
+        ChatViewState *chat =
+            ui.find(QStringLiteral("embeddedChat"))->property("chatState").value<ChatViewState *>();
+        QVERIFY(chat);
+        const qsizetype before = chat->messages()->messages().size();
+        chat->composer()->setText(QStringLiteral("are you there?"));
+        QVERIFY(press(ui, "sendButton"));
+        QTRY_VERIFY(opened(ui, "keyChangeSendConfirm"));
+        QCOMPARE(chat->messages()->messages().size(), before);
+        QVERIFY(QMetaObject::invokeMethod(dialog(ui, "keyChangeSendConfirm"), "accept"));
+        QTRY_COMPARE(chat->messages()->messages().size(), before + 1);
+
+        // "我知道了" pins the new key: the banner and the mark go.
+        QVERIFY(press(ui, "acknowledgeKeyChange"));
+        QTRY_VERIFY(!visibleItem(ui, "keyChangeBanner"));
+        QTRY_VERIFY(!visibleItem(ui, "keyChangedMark"));
+    }
+};
+
+QTEST_MAIN(TrustViewsTest)
+#include "tst_trust_views.moc"
