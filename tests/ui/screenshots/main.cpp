@@ -302,8 +302,11 @@ bool act(QObject *root, const QString &action)
         return actInChat(qobject_cast<QQuickWindow *>(root), action);
     if (verb == QLatin1String("send"))
         return actInChat(qobject_cast<QQuickWindow *>(root), action);
-    if (verb == QLatin1String("safety"))
-        return press(root, "safetyNumberButton");
+    if (verb == QLatin1String("safety")) {
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        QQuickItem *button = window ? itemNamed(window->contentItem(), "safetyNumberButton") : nullptr;
+        return button && QMetaObject::invokeMethod(button, "clicked");
+    }
     QObject *state = homeState(root);
     if (!state)
         return false;

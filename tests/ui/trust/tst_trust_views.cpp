@@ -27,20 +27,21 @@ class TrustViewsTest : public QObject {
             return item->objectName() == QLatin1String(name) && item->isVisible();
         });
     }
-    // A dialog is a popup, not an item: it is found among the window's objects.
-    static QObject *dialog(const HomeWindow &ui, const char *name)
+    // The shown item of that name: a dialog's buttons are there only while it is open.
+    static QQuickItem *shownItem(const HomeWindow &ui, const char *name)
     {
-        return ui.window->findChild<QObject *>(QLatin1String(name));
-    }
-    static bool opened(const HomeWindow &ui, const char *name)
-    {
-        QObject *popup = dialog(ui, name);
-        return popup && popup->property("opened").toBool();
+        QQuickItem *found = nullptr;
+        anyItem(ui.window->contentItem(), [&](QQuickItem *item) {
+            if (item->objectName() == QLatin1String(name) && item->isVisible())
+                found = item;
+            return found != nullptr;
+        });
+        return found;
     }
     static bool press(const HomeWindow &ui, const char *name)
     {
-        QQuickItem *item = ui.find(QLatin1String(name));
-        return item && item->isVisible() && QMetaObject::invokeMethod(item, "clicked");
+        QQuickItem *item = shownItem(ui, name);
+        return item && QMetaObject::invokeMethod(item, "clicked");
     }
 
 private slots:
@@ -74,15 +75,15 @@ private slots:
 
         // The safety number shown is that of the new key, in digits and in the QR code.
         QVERIFY(press(ui, "showSafetyNumber"));
-        QTRY_VERIFY(opened(ui, "safetyNumberDialog"));
+        QTRY_VERIFY(shownItem(ui, "safetyQr"));
         const QString expected =
             safetyNumber({_ann->id(), _ann->session.keyPair.publicKey}, {_ben->id(), swapped});
-        QQuickItem *qr = ui.find(QStringLiteral("safetyQr"));
+        QQuickItem *qr = shownItem(ui, "safetyQr");
         QVERIFY(qr);
         QCOMPARE(qr->property("text").toString(), expected);
         QVERIFY(qr->property("modulesPerSide").toInt() > 0);
-        QVERIFY(QMetaObject::invokeMethod(dialog(ui, "safetyNumberDialog"), "close"));
-        QTRY_VERIFY(!opened(ui, "safetyNumberDialog"));
+        QVERIFY(press(ui, "close"));
+        QTRY_VERIFY(!shownItem(ui, "safetyQr"));
 
         // The first send asks; "仍然发送" sends it.
         ChatViewState *chat =
@@ -91,9 +92,11 @@ private slots:
         const qsizetype before = chat->messages()->messages().size();
         chat->composer()->setText(QStringLiteral("are you there?"));
         QVERIFY(press(ui, "sendButton"));
-        QTRY_VERIFY(opened(ui, "keyChangeSendConfirm"));
+        QTRY_VERIFY(shownItem(ui, "confirmText"));
+        QCOMPARE(shownItem(ui, "confirmText")->property("text").toString(),
+                 QStringLiteral("对方的安全密钥已变化，仍要发送吗？"));
         QCOMPARE(chat->messages()->messages().size(), before);
-        QVERIFY(QMetaObject::invokeMethod(dialog(ui, "keyChangeSendConfirm"), "accept"));
+        QVERIFY(press(ui, "confirm"));
         QTRY_COMPARE(chat->messages()->messages().size(), before + 1);
 
         // "我知道了" pins the new key: the banner and the mark go.
