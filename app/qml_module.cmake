@@ -55,6 +55,9 @@ qt_add_qml_module(app
     screens/storage/saved_file_list_model.h screens/storage/saved_file_list_model.cpp
     screens/storage/storage_screen_state.h screens/storage/storage_screen_state.cpp
     screens/profile/profile_screen_state.h screens/profile/profile_screen_state.cpp
+    screens/trust/key_change_guard.h screens/trust/key_change_guard.cpp
+    screens/trust/safety_number_state.h screens/trust/safety_number_state.cpp
+    screens/trust/qr_code.h screens/trust/qr_code.cpp
   QML_FILES
     ParloApp.qml
     AuthGate.qml
@@ -130,6 +133,9 @@ qt_add_qml_module(app
     screens/storage/StorageHeading.qml
     screens/storage/SavedFileRow.qml
     screens/profile/ProfileScreen.qml
+    # key pinning and safety numbers
+    screens/trust/KeyChangeBanner.qml
+    screens/trust/SafetyNumberDialog.qml
   RESOURCES
     assets/icon.png
 )
@@ -140,7 +146,8 @@ target_include_directories(app PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/ui ${CMAKE_CU
                                        ${CMAKE_CURRENT_SOURCE_DIR}/screens/home ${CMAKE_CURRENT_SOURCE_DIR}/screens/chat
                                        ${CMAKE_CURRENT_SOURCE_DIR}/screens/pickers
                                        ${CMAKE_CURRENT_SOURCE_DIR}/screens/account ${CMAKE_CURRENT_SOURCE_DIR}/screens/settings
-                                       ${CMAKE_CURRENT_SOURCE_DIR}/screens/storage ${CMAKE_CURRENT_SOURCE_DIR}/screens/profile)
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/screens/storage ${CMAKE_CURRENT_SOURCE_DIR}/screens/profile
+                                       ${CMAKE_CURRENT_SOURCE_DIR}/screens/trust)
 
 # The desktop portal tells the light/dark preference on Linux desktops.
 if(TARGET Qt6::DBus)

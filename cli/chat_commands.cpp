@@ -3,6 +3,8 @@
 
 #include "chat_peer.h"
 #include "commands.h"
+#include "crypto/base64.h"
+#include "crypto/safety_number.h"
 #include "models/roster.h"
 #include "platform/folders.h"
 #include "records.h"
@@ -77,6 +79,16 @@ QCoro::Task<> removeFriend(CommandContext context)
 {
     const Friend found = co_await findFriend(context.state, context.arguments.positional.at(0));
     co_await context.state->removeFriend(found.id);
+}
+
+QCoro::Task<> showSafetyNumber(CommandContext context)
+{
+    const Friend found = co_await findFriend(context.state, context.arguments.positional.at(0));
+    const SessionData &session = signedInSession(*context.state);
+    const QString digits =
+        safetyNumber({session.userId, session.keyPair.publicKey}, {found.id, decodeBase64(found.idPub)});
+    nlohmann::ordered_json json{{"peerId", found.id}, {"safetyNumber", digits.toStdString()}};
+    context.out->print({std::move(json), safetyNumberGroups(digits).join(u' ')});
 }
 
 QCoro::Task<> conversations(CommandContext context)
@@ -214,6 +226,15 @@ QList<Command> chatCommands()
          true,
          false,
          &removeFriend},
+        {"safety-number",
+         {{"FRIEND"}, {}},
+         "Show the safety number of a chat with a friend.",
+         "FRIEND is a friend's user name or numeric user id. Prints {\"peerId\",\"safetyNumber\"}: the 60 "
+         "digits the friend's app shows for the same chat, from both identity keys as the server presents "
+         "them now. The same on both sides means no one in between swapped a key.",
+         true,
+         false,
+         &showSafetyNumber},
         {"conversations",
          {{}, {}},
          "List conversations, latest first.",

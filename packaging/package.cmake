@@ -23,6 +23,6 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-templates, \
 qml6-module-qtquick-layouts, qml6-module-qtquick-shapes, qml6-module-qtquick-window, \
 qml6-module-qtquick-dialogs, qml6-module-qt-labs-folderlistmodel, qml6-module-qtqml-workerscript, libqt6svg6, libqt6sql6-sqlite, \
-fonts-noto-cjk, fonts-material-design-icons-iconfont")
+fonts-noto-cjk, fonts-material-design-icons-iconfont, libqrencode4")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-roboto, qt6-wayland")
 include(CPack)

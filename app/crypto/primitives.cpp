@@ -228,6 +228,17 @@ QByteArray hkdfSha256(const QByteArray &inputKey, const QByteArray &info)
     return output;
 }
 
+QByteArray sha512(const QByteArray &data)
+{
+    QByteArray digest(64, Qt::Uninitialized);
+    unsigned int length = 0;
+    check(
+        EVP_Digest(data.constData(), size_t(data.size()), bytesOf(digest), &length, EVP_sha512(), nullptr) &&
+            length == unsigned(digest.size()),
+        "compute SHA-512");
+    return digest;
+}
+
 QByteArray hmacSha256(const QByteArray &key, const QByteArray &data)
 {
     QByteArray mac(32, Qt::Uninitialized);

@@ -45,6 +45,9 @@ QByteArray x25519(const QByteArray &privateKey, const QByteArray &peerPublicKey,
 // HKDF-SHA256 with an empty salt and 32 bytes of output.
 QByteArray hkdfSha256(const QByteArray &inputKey, const QByteArray &info);
 
+// SHA-512 (64 bytes).
+QByteArray sha512(const QByteArray &data);
+
 // HMAC-SHA256 (32 bytes).
 QByteArray hmacSha256(const QByteArray &key, const QByteArray &data);
 // Whether two byte strings are equal, in time that does not depend on where they differ.

@@ -43,7 +43,7 @@ AppState::AppState(StorageLocation storage, AppStateOptions options, QObject *pa
     : QObject(parent), _settings(storage), _api(std::move(options.serverBaseUrl)),
       _authService(_api, _crypto, SessionStore(storage)),
       _realtime(webSocketBase(_api.baseUrl()), options.reconnectScale),
-      _profile(_api, [this] { return _ownId(); }), _lanEndpoint(std::move(options.lan)),
+      _profile(_api, [this] { return _ownId(); }), _keyTrust(storage), _lanEndpoint(std::move(options.lan)),
       _realtimeEnabled(options.realtime)
 {
     _api.setOnUnauthorized([this] { _handleUnauthorized(); });
@@ -51,6 +51,7 @@ AppState::AppState(StorageLocation storage, AppStateOptions options, QObject *pa
     connect(&_realtime, &RealtimeLink::presenceChanged, this, &AppState::_updatePresence);
     connect(&_realtime, &RealtimeLink::reconnectDue, this, &AppState::_connectWs);
     connect(&_profile, &ProfileBook::changed, this, &AppState::changed);
+    connect(&_keyTrust, &KeyTrust::changed, this, &AppState::changed);
 }
 
 std::optional<qint64> AppState::_ownId() const
@@ -107,6 +108,7 @@ void AppState::_startSession(SessionData session)
 {
     _session = std::move(session);
     ++_sessionSerial;
+    _keyTrust.setAccount(_session->userId);
     _messaging = std::make_unique<MessagingService>(_api, _crypto, *_session);
     _files = std::make_unique<FileService>(_api, _crypto, *_session);
     _lanFiles = std::make_unique<LanFileSaver>(_api, _crypto, *_session, platform::downloadFolder(),
@@ -165,6 +167,7 @@ QCoro::Task<> AppState::refresh()
             syncPresence(conversations, friends);
             _conversations = std::move(conversations);
             _friends = std::move(friends);
+            _keyTrust.observe(_friends, _conversations);
             co_await _profile.prefetch(avatarOwners(_friends, _conversations));
         }
     } catch (const std::exception &) {
@@ -206,6 +209,7 @@ QCoro::Task<> AppState::logout()
     _lanFiles.reset();
     _conversations.clear();
     _friends.clear();
+    _keyTrust.setAccount(std::nullopt);
     _crypto.forgetMessageKeys();
     emit changed();
 }

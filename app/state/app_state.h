@@ -12,6 +12,7 @@
 #include "services/messaging_service.h"
 #include "services/session_store.h"
 #include "services/settings_store.h"
+#include "state/key_trust.h"
 #include "state/profile_book.h"
 #include "state/realtime_link.h"
 
@@ -59,6 +60,9 @@ public:
     AuthService &authService() { return _authService; }
     const RealtimeLink &realtime() const { return _realtime; }
     const ProfileBook &profile() const { return _profile; }
+    // The friends' pinned identity keys; each change of it is also a `changed`.
+    KeyTrust &keyTrust() { return _keyTrust; }
+    const KeyTrust &keyTrust() const { return _keyTrust; }
     // The session's services; null while signed out.
     const MessagingService *messaging() const { return _messaging.get(); }
     const FileService *files() const { return _files.get(); }
@@ -138,6 +142,7 @@ private:
     AuthService _authService;
     RealtimeLink _realtime;
     ProfileBook _profile;
+    KeyTrust _keyTrust;
     std::optional<LanEndpoint> _lanEndpoint;
     bool _realtimeEnabled;
 

@@ -61,6 +61,7 @@ AppDialog {
                 }
                 onMenuRequested: at => {
                     menu.friendId = friendId
+                    menu.friendName = displayName
                     menu.popup(friendRow, at)
                 }
             }
@@ -72,6 +73,7 @@ AppDialog {
         objectName: "friendMenu"
 
         property double friendId
+        property string friendName
 
         padding: 6
         background: Rectangle {
@@ -80,6 +82,38 @@ AppDialog {
             color: Theme.scheme.surface
             border.width: 1
             border.color: Theme.colors.border
+        }
+
+        MenuItem {
+            id: safetyItem
+            objectName: "safetyNumberItem"
+            text: "安全码"
+            implicitHeight: 42
+            onTriggered: if (dialog.visible) {
+                safety.peerId = menu.friendId
+                safety.peerName = menu.friendName
+                safety.open()
+            }
+            contentItem: Row {
+                spacing: 10
+                leftPadding: 6
+                AppIcon {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: "verified_user"
+                    size: 18
+                    color: Theme.scheme.onSurface
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: safetyItem.text
+                    font: Theme.font(14)
+                    color: Theme.scheme.onSurface
+                }
+            }
+            background: Rectangle {
+                radius: 8
+                color: safetyItem.highlighted ? Theme.colors.hover : "transparent"
+            }
         }
 
         MenuItem {
@@ -112,6 +146,10 @@ AppDialog {
                 color: removeItem.highlighted ? Theme.colors.hover : "transparent"
             }
         }
+    }
+
+    SafetyNumberDialog {
+        id: safety
     }
 
     ConfirmDialog {

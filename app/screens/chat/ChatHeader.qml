@@ -10,6 +10,8 @@ Rectangle {
     property bool online
     property bool burnAfterRead
 
+    signal safetyNumberRequested()
+
     implicitHeight: 64
     color: Theme.scheme.surface
 
@@ -26,8 +28,8 @@ Rectangle {
     Column {
         anchors.left: face.right
         anchors.leftMargin: 12
-        anchors.right: parent.right
-        anchors.rightMargin: 20
+        anchors.right: safetyButton.left
+        anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
 
@@ -58,6 +60,21 @@ Rectangle {
                 color: "#FF9500"
             }
         }
+    }
+
+    AppIconButton {
+        id: safetyButton
+        objectName: "safetyNumberButton"
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        visible: !header.isOwnDevice
+        width: visible ? 36 : 0
+        height: 36
+        iconName: "verified_user"
+        iconSize: 20
+        tip: "安全码"
+        onClicked: header.safetyNumberRequested()
     }
 
     AppDivider {

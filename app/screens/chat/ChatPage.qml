@@ -47,8 +47,8 @@ Page {
         Column {
             anchors.left: face.right
             anchors.leftMargin: 10
-            anchors.right: parent.right
-            anchors.rightMargin: 16
+            anchors.right: safetyButton.left
+            anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
 
             Text {
@@ -80,6 +80,20 @@ Page {
                     color: "#FF9500"
                 }
             }
+        }
+
+        AppIconButton {
+            id: safetyButton
+            objectName: "pageSafetyNumber"
+            anchors.right: parent.right
+            anchors.rightMargin: 12
+            anchors.verticalCenter: parent.verticalCenter
+            visible: !page.isOwnDevice
+            width: visible ? 36 : 0
+            height: 36
+            iconName: "verified_user"
+            tip: "安全码"
+            onClicked: chat.openSafetyNumber()
         }
 
         AppDivider {

@@ -23,6 +23,8 @@ Item {
 
     onMessageMenuRequested: (messageId, x, y) => messageActions.openMenu(messageId, x, y)
 
+    function openSafetyNumber() { safetyDialog.open() }
+
     ChatViewState {
         id: viewState
         view: chatView
@@ -50,6 +52,7 @@ Item {
             isOwnDevice: chatView.isOwnDevice
             online: viewState.peerOnline
             burnAfterRead: viewState.composer.burnAfterRead
+            onSafetyNumberRequested: safetyDialog.open()
         }
 
         Item {
@@ -114,6 +117,13 @@ Item {
             }
         }
 
+        KeyChangeBanner {
+            Layout.fillWidth: true
+            visible: viewState.keyGuard.keyChanged
+            onSafetyNumberRequested: safetyDialog.open()
+            onAcknowledged: viewState.keyGuard.accept()
+        }
+
         ChatInputRow {
             objectName: "inputRow"
             Layout.fillWidth: true
@@ -164,6 +174,29 @@ Item {
     Connections {
         target: viewState
         function onToast(message) { Toast.show(message) }
+    }
+
+    SafetyNumberDialog {
+        id: safetyDialog
+        peerId: chatView.peerId
+        peerName: chatView.peerName
+    }
+
+    // Asked once before the first send after the peer's key changed; "取消" keeps the text.
+    ConfirmDialog {
+        id: sendConfirm
+        objectName: "keyChangeSendConfirm"
+        text: "对方的安全密钥已变化，仍要发送吗？"
+        confirmText: "仍然发送"
+        onAccepted: viewState.keyGuard.confirmSend()
+        onClosed: viewState.keyGuard.cancelSend()
+    }
+    Connections {
+        target: viewState.keyGuard
+        function onConfirmingChanged() {
+            if (viewState.keyGuard.confirming)
+                sendConfirm.open()
+        }
     }
 
     MessageActionsLayer {

@@ -1,14 +1,22 @@
 #include "screens/chat/chat_composer.h"
 
 #include "screens/chat/chat_history.h"
+#include "screens/trust/key_change_guard.h"
 #include "state/app_state.h"
 #include "utils/errors.h"
 
 namespace parlo {
 
-ChatComposer::ChatComposer(ChatContext &context, ChatHistory &history, QObject *parent)
-    : QObject(parent), _ctx(context), _history(history)
+ChatComposer::ChatComposer(ChatContext &context, ChatHistory &history, KeyChangeGuard &keyGuard,
+                           QObject *parent)
+    : QObject(parent), _ctx(context), _history(history), _keyGuard(keyGuard)
 {
+}
+
+void ChatComposer::submit()
+{
+    if (!_text.trimmed().isEmpty())
+        _keyGuard.whenConfirmed([this] { send(); });
 }
 
 void ChatComposer::setText(const QString &text)

@@ -9,6 +9,7 @@
 namespace parlo {
 
 class ChatHistory;
+class KeyChangeGuard;
 
 // The text being written in an open chat and how it is sent: a text that fails to go
 // comes back into the field, unless the user has typed something new meanwhile.
@@ -21,14 +22,16 @@ class ChatComposer : public QObject {
     Q_PROPERTY(bool burnAfterRead READ burnAfterRead WRITE setBurnAfterRead NOTIFY burnAfterReadChanged)
 
 public:
-    ChatComposer(ChatContext &context, ChatHistory &history, QObject *parent = nullptr);
+    ChatComposer(ChatContext &context, ChatHistory &history, KeyChangeGuard &keyGuard,
+                 QObject *parent = nullptr);
 
     QString text() const { return _text; }
     void setText(const QString &text);
     bool burnAfterRead() const { return _burnAfterRead; }
     void setBurnAfterRead(bool on);
 
-    Q_INVOKABLE void submit() { send(); }
+    // Sends, once confirmed when the peer's key changed.
+    Q_INVOKABLE void submit();
     QCoro::Task<> send();
 
 signals:
@@ -39,6 +42,7 @@ signals:
 private:
     ChatContext &_ctx;
     ChatHistory &_history;
+    KeyChangeGuard &_keyGuard;
     QString _text;
     bool _burnAfterRead = false;
 };

@@ -3,6 +3,7 @@
 #include "network/cancel_token.h"
 #include "screens/chat/chat_history.h"
 #include "screens/chat/picture_loader.h"
+#include "screens/trust/key_change_guard.h"
 #include "state/app_state.h"
 #include "utils/errors.h"
 #include "utils/large_buffer.h"
@@ -63,9 +64,15 @@ QString sentFileName(const QString &path)
     return QFileInfo(path).fileName().section(QLatin1Char('\\'), -1);
 }
 
-ChatUploads::ChatUploads(ChatContext &context, ChatHistory &history, PictureLoader &pictures, QObject *parent)
-    : QObject(parent), _ctx(context), _history(history), _pictures(pictures)
+ChatUploads::ChatUploads(ChatContext &context, ChatHistory &history, PictureLoader &pictures,
+                         KeyChangeGuard &keyGuard, QObject *parent)
+    : QObject(parent), _ctx(context), _history(history), _pictures(pictures), _keyGuard(keyGuard)
 {
+}
+
+void ChatUploads::sendChosen(const QUrl &file)
+{
+    _keyGuard.whenConfirmed([this, path = file.toLocalFile()] { sendChosenFile(path); });
 }
 
 void ChatUploads::sendDropped(const QList<QUrl> &items)
@@ -74,7 +81,8 @@ void ChatUploads::sendDropped(const QList<QUrl> &items)
     for (const QUrl &item : items)
         if (item.isLocalFile())
             paths << item.toLocalFile();
-    sendDroppedFiles(std::move(paths));
+    if (!paths.isEmpty())
+        _keyGuard.whenConfirmed([this, paths] { sendDroppedFiles(paths); });
 }
 
 void ChatUploads::cancel(double pendingId)

@@ -13,6 +13,7 @@
 namespace parlo {
 
 class ChatHistory;
+class KeyChangeGuard;
 class PictureLoader;
 
 // The files an open chat sends: chosen in the file dialog or dropped onto the view,
@@ -23,11 +24,11 @@ class ChatUploads : public QObject {
     QML_UNCREATABLE("A part of a chat view: ChatViewState")
 
 public:
-    ChatUploads(ChatContext &context, ChatHistory &history, PictureLoader &pictures,
+    ChatUploads(ChatContext &context, ChatHistory &history, PictureLoader &pictures, KeyChangeGuard &keyGuard,
                 QObject *parent = nullptr);
 
-    // The file chosen in the dialog.
-    Q_INVOKABLE void sendChosen(const QUrl &file) { sendChosenFile(file.toLocalFile()); }
+    // The file chosen in the dialog; these two ask first when the peer's key changed.
+    Q_INVOKABLE void sendChosen(const QUrl &file);
     Q_INVOKABLE void sendDropped(const QList<QUrl> &items);
     Q_INVOKABLE void cancel(double pendingId);
 
@@ -52,6 +53,7 @@ private:
     ChatContext &_ctx;
     ChatHistory &_history;
     PictureLoader &_pictures;
+    KeyChangeGuard &_keyGuard;
     QHash<qint64, QPointer<CancelToken>> _cancelTokens;
     qint64 _nextPendingId = -1;
 };

@@ -8,8 +8,8 @@
 namespace parlo {
 
 ChatViewState::ChatViewState(QObject *parent)
-    : QObject(parent), _history(_ctx), _composer(_ctx, _history), _pictures(_ctx), _saving(_ctx),
-      _uploads(_ctx, _history, _pictures), _actions(_ctx, _history), _burns(_ctx)
+    : QObject(parent), _keyGuard(_ctx), _history(_ctx), _composer(_ctx, _history, _keyGuard), _pictures(_ctx),
+      _saving(_ctx), _uploads(_ctx, _history, _pictures, _keyGuard), _actions(_ctx, _history), _burns(_ctx)
 {
     connect(&_history, &ChatHistory::loaded, &_pictures, &PictureLoader::prefetch);
     connect(&_composer, &ChatComposer::toast, this, &ChatViewState::toast);
@@ -98,6 +98,7 @@ void ChatViewState::open()
         connect(_ctx.app, &AppState::changed, this, &ChatViewState::_updatePeerOnline);
         _updatePeerOnline();
     }
+    _keyGuard.open();
     _history.open();
     if (_view)
         afterFirstFrame(_view, this, [this] {
@@ -115,6 +116,7 @@ void ChatViewState::close()
     _ctx.open = false;
     _history.close();
     _burns.close();
+    _keyGuard.close();
     if (_ctx.app)
         disconnect(_ctx.app, nullptr, this, nullptr);
 }

@@ -8,6 +8,7 @@
 #include "screens/chat/media_saving.h"
 #include "screens/chat/message_actions.h"
 #include "screens/chat/picture_loader.h"
+#include "screens/trust/key_change_guard.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,6 +41,7 @@ class ChatViewState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(parlo::MediaSaving *saving READ saving CONSTANT)
     Q_PROPERTY(parlo::MessageActions *actions READ actions CONSTANT)
     Q_PROPERTY(parlo::BurnTimers *burns READ burns CONSTANT)
+    Q_PROPERTY(parlo::KeyChangeGuard *keyGuard READ keyGuard CONSTANT)
     Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
     Q_PROPERTY(bool peerOnline READ peerOnline NOTIFY peerOnlineChanged)
 
@@ -74,6 +76,7 @@ public:
     void setMediaFolders(const MediaFolders &folders);
     MessageActions *actions() { return &_actions; }
     BurnTimers *burns() { return &_burns; }
+    KeyChangeGuard *keyGuard() { return &_keyGuard; }
     Body body() const { return _body; }
     bool peerOnline() const { return _peerOnline; }
 
@@ -97,6 +100,7 @@ private:
     void _updatePeerOnline();
 
     ChatContext _ctx;
+    KeyChangeGuard _keyGuard;
     ChatHistory _history;
     ChatComposer _composer;
     PictureLoader _pictures;

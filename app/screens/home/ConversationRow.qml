@@ -15,6 +15,7 @@ HoverBox {
     required property bool hasAvatar
     required property var avatar
     required selected
+    required property bool keyChanged
 
     implicitHeight: 58
     borderRadius: 10
@@ -51,6 +52,14 @@ HoverBox {
                     maximumLineCount: 1
                     font: Theme.font(14, Font.Medium)
                     color: Theme.scheme.onSurface
+                }
+                AppIcon {
+                    objectName: "keyChangedMark"
+                    visible: row.keyChanged
+                    name: "gpp_maybe"
+                    size: 16
+                    color: "#FF9500"
+                    Accessible.name: "对方的安全密钥已变化"
                 }
                 Text {
                     text: Format.listTime(row.lastMessageTime)

@@ -74,6 +74,8 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
         return row.avatar;
     case SelectedRole:
         return row.selected;
+    case KeyChangedRole:
+        return row.keyChanged;
     default:
         return {};
     }
@@ -90,6 +92,7 @@ QHash<int, QByteArray> ConversationListModel::roleNames() const
         {HasAvatarRole, "hasAvatar"},
         {AvatarRole, "avatar"},
         {SelectedRole, "selected"},
+        {KeyChangedRole, "keyChanged"},
     };
 }
 
@@ -98,6 +101,7 @@ ConversationRow ConversationListModel::_rowFor(const Conversation &conversation)
     ConversationRow row{conversation, {}, _selection.shows(conversation)};
     if (conversation.isOwnDevice() || !_state)
         return row;
+    row.keyChanged = _state->keyTrust().keyChanged(conversation.peerId);
     const std::optional<QByteArray> bytes = _state->avatarOf(conversation.peerId);
     if (!bytes)
         return row;

@@ -22,6 +22,7 @@ struct ConversationRow {
     Conversation conversation;
     QImage avatar;
     bool selected = false;
+    bool keyChanged = false; // the peer's identity key differs from the pinned one
     bool operator==(const ConversationRow &) const = default;
 };
 
@@ -43,6 +44,7 @@ public:
         HasAvatarRole,
         AvatarRole,
         SelectedRole,
+        KeyChangedRole,
     };
     Q_ENUM(Role)
 

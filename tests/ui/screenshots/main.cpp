@@ -4,8 +4,11 @@
 // conversations as clients fill it.
 
 #include "app_state_provider.h"
+#include "crypto/base64.h"
+#include "crypto/primitives.h"
 #include "screens/chat/chat_view_state.h"
 #include "seeded_server.h"
+#include "services/key_pins.h"
 
 #include <QAbstractItemModel>
 #include <QDeadlineTimer>
@@ -38,7 +41,7 @@ struct Shot {
     // What a user does before the picture, steps apart by ";": "select:USERNAME",
     // "open:TITLE", "devices", one of the account verbs of `actOnAccount`, then in
     // the open chat "menu:TEXT", "forward:TEXT", "reveal", "pending:NAME:PERCENT",
-    // "drag" or "view:latest".
+    // "drag", "view:latest", "send:TEXT" or "safety" (the safety number).
     QString action = {};
 };
 
@@ -226,6 +229,11 @@ bool actInChat(QQuickWindow *window, const QString &action)
         QCoreApplication::sendEvent(window, &enter);
         return true;
     }
+    if (words.first() == QLatin1String("send") && words.size() == 2) {
+        chat->composer()->setText(words[1]);
+        chat->composer()->submit();
+        return true;
+    }
     if (words.first() == QLatin1String("view")) {
         const QList<parlo::Message> &messages = chat->messages()->messages();
         for (auto m = messages.crbegin(); m != messages.crend(); ++m) {
@@ -292,6 +300,13 @@ bool act(QObject *root, const QString &action)
         return actOnMessage(root, verb, name);
     if (verb == QLatin1String("pending") || verb == QLatin1String("drag") || verb == QLatin1String("view"))
         return actInChat(qobject_cast<QQuickWindow *>(root), action);
+    if (verb == QLatin1String("send"))
+        return actInChat(qobject_cast<QQuickWindow *>(root), action);
+    if (verb == QLatin1String("safety")) {
+        auto *window = qobject_cast<QQuickWindow *>(root);
+        QQuickItem *button = window ? itemNamed(window->contentItem(), "safetyNumberButton") : nullptr;
+        return button && QMetaObject::invokeMethod(button, "clicked");
+    }
     QObject *state = homeState(root);
     if (!state)
         return false;
@@ -574,5 +589,35 @@ int main(int argc, char *argv[])
     const int failed = renderAll(failedPickers, folder, signedInAs(goneUrl, seeded.mySession()));
     if (empty < 0 || failed < 0)
         return 1;
-    return signedOut + signedIn + empty + failed == 0 ? 0 : 1;
+
+    // Alice's key as this computer first saw it is not the one the server presents now.
+    const std::vector<Shot> keyChangeShots{
+        {"key-change-banner",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {700, 40},
+         {},
+         QStringLiteral("select:alice")},
+        {"key-change-confirm",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {-1, -1},
+         {},
+         QStringLiteral("select:alice;send:门禁密码是 4821")},
+        {"safety-number-dialog",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {452, 360},
+         {},
+         QStringLiteral("select:alice;safety")},
+    };
+    const QString stalePin = parlo::encodeBase64(parlo::crypto::x25519PublicKey(
+        parlo::crypto::clampPrivateKey(parlo::crypto::randomBytes(parlo::crypto::keySize))));
+    parlo::KeyPins(parlo::StorageLocation{home.filePath(QStringLiteral("pickers")), false},
+                   seeded.mySession().userId)
+        .setPin(seeded.aliceId(), {stalePin, false});
+    const int keyChange = renderAll(keyChangeShots, folder, signedInAs(seededUrl, seeded.mySession()));
+    if (keyChange < 0)
+        return 1;
+    return signedOut + signedIn + empty + failed + keyChange == 0 ? 0 : 1;
 }

@@ -1,0 +1,47 @@
+#include "services/key_pins.h"
+
+#include "platform/preferences_store.h"
+
+#include <QDir>
+
+namespace parlo {
+
+namespace {
+
+QString keyName(qint64 peerId)
+{
+    return QStringLiteral("keyPin.%1").arg(peerId);
+}
+
+QString verifiedName(qint64 peerId)
+{
+    return QStringLiteral("keyVerified.%1").arg(peerId);
+}
+
+} // namespace
+
+KeyPins::KeyPins(const StorageLocation &location, qint64 accountId)
+    : _folder(QDir(location.folder).filePath(QStringLiteral("accounts/%1").arg(accountId)))
+{
+}
+
+std::optional<KeyPin> KeyPins::pin(qint64 peerId) const
+{
+    const PreferencesStore store(_folder);
+    const std::optional<QString> key = store.string(keyName(peerId));
+    if (!key || key->isEmpty())
+        return std::nullopt;
+    return KeyPin{*key, store.integer(verifiedName(peerId)).value_or(0) != 0};
+}
+
+void KeyPins::setPin(qint64 peerId, const KeyPin &pin)
+{
+    PreferencesStore store(_folder);
+    store.set(keyName(peerId), pin.publicKey);
+    if (pin.verified)
+        store.set(verifiedName(peerId), qint64(1));
+    else
+        store.remove(verifiedName(peerId));
+}
+
+} // namespace parlo

@@ -1,0 +1,232 @@
+// Key pinning and safety numbers against the real server: a friend's key is pinned
+// on first sight; a key swapped behind the users' backs (here in the server's
+// database) raises the warning in the list and the chat, holds the first send for
+// one confirmation, and goes only when the user accepts the new key.
+
+#include "coro_test.h"
+#include "crypto/base64.h"
+#include "crypto/primitives.h"
+#include "crypto/safety_number.h"
+#include "screens/chat/chat_view_state.h"
+#include "screens/home/conversation_list_model.h"
+#include "screens/trust/safety_number_state.h"
+#include "server_key_swap.h"
+#include "server_process.h"
+#include "services/key_pins.h"
+#include "signed_in_client.h"
+
+#include <QAbstractItemModelTester>
+#include <QProcess>
+#include <QTest>
+#include <nlohmann/json.hpp>
+
+using namespace parlo;
+using namespace parlo::test;
+
+namespace {
+
+QString freshPublicKey()
+{
+    return encodeBase64(crypto::x25519PublicKey(crypto::clampPrivateKey(crypto::randomBytes(32))));
+}
+
+int rowOf(const ConversationListModel &model, qint64 peerId)
+{
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.conversationAt(row).peerId == peerId && !model.conversationAt(row).isOwnDevice())
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+class KeyTrustTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ServerProcess> _server;
+    std::unique_ptr<SignedInClient> _alice, _bob;
+    QString _bobRealKey;
+
+    // Another run of the app on alice's installation, signed in from its stored session.
+    std::unique_ptr<AppState> _aliceAgain()
+    {
+        auto state = std::make_unique<AppState>(
+            StorageLocation{_alice->preferencesFolder(), false},
+            AppStateOptions{.serverBaseUrl = _server->baseUrl(), .lan = std::nullopt, .realtime = false});
+        await(state->loadSettings());
+        if (!await(state->restoreSession()))
+            return nullptr;
+        await(state->refresh());
+        return state;
+    }
+
+    // The digits `parlo-cli safety-number PEER` prints for `user`, signed in with a profile of its own.
+    QString _cliSafetyNumber(const QString &user, const QString &peer)
+    {
+        QTemporaryDir profile;
+        const QStringList common{"--server", _server->baseUrl().toString(), "--profile", profile.path(),
+                                 "--json"};
+        QProcess login;
+        login.start(binDir() + "/parlo-cli", common + QStringList{"login", user});
+        login.write(testPassword.toUtf8() + "\n");
+        login.closeWriteChannel();
+        if (!login.waitForFinished(60000) || login.exitCode() != 0)
+            return QStringLiteral("login failed: ") + QString::fromUtf8(login.readAllStandardError());
+        QProcess command;
+        command.start(binDir() + "/parlo-cli", common + QStringList{"safety-number", peer});
+        if (!command.waitForFinished(60000) || command.exitCode() != 0)
+            return QStringLiteral("failed: ") + QString::fromUtf8(command.readAllStandardError());
+        const auto record =
+            nlohmann::json::parse(command.readAllStandardOutput().toStdString(), nullptr, false);
+        return record.is_object() ? QString::fromStdString(record.value("safetyNumber", std::string()))
+                                  : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        _server = std::make_unique<ServerProcess>(QStringList{"invite-alice", "invite-bob"});
+        QVERIFY2(_server->start(), qPrintable(_server->error()));
+        _alice = std::make_unique<SignedInClient>(_server->baseUrl());
+        _alice->registerAccount("alice", "invite-alice");
+        _bob = std::make_unique<SignedInClient>(_server->baseUrl());
+        _bob->registerAccount("bob", "invite-bob");
+        _bobRealKey = _bob->publicKey();
+        await(_alice->messaging().addFriend("bob"));
+        await(_bob->messaging().sendText(_alice->id(), "hi alice", _alice->publicKey(), std::nullopt,
+                                         std::nullopt));
+        await(_alice->state.refresh());
+        await(_bob->state.refresh());
+    }
+
+    void firstSightPins()
+    {
+        const KeyTrust &trust = _alice->state.keyTrust();
+        QVERIFY(!trust.keyChanged(_bob->id()));
+        const std::optional<KeyPin> pin =
+            KeyPins(StorageLocation{_alice->preferencesFolder(), false}, _alice->id()).pin(_bob->id());
+        QVERIFY(pin);
+        QCOMPARE(pin->publicKey, _bobRealKey);
+        QVERIFY(!pin->verified);
+    }
+
+    void safetyNumbersMatchOnBothSidesAndInTheCli()
+    {
+        SafetyNumberState aliceSide, bobSide;
+        aliceSide.setAppState(&_alice->state);
+        aliceSide.setPeerId(double(_bob->id()));
+        bobSide.setAppState(&_bob->state);
+        bobSide.setPeerId(double(_alice->id()));
+        QCOMPARE(aliceSide.digits().size(), 60);
+        QCOMPARE(aliceSide.digits(), bobSide.digits());
+        QCOMPARE(aliceSide.groups().size(), 12);
+        QCOMPARE(_cliSafetyNumber("alice", "bob"), aliceSide.digits());
+        QCOMPARE(_cliSafetyNumber("bob", "alice"), aliceSide.digits());
+    }
+
+    void swappedKeyWarnsAndAsksOnceBeforeSending()
+    {
+        ConversationListModel rows;
+        QAbstractItemModelTester tester(&rows, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        rows.setSource(&_alice->state);
+        const int row = rowOf(rows, _bob->id());
+        QVERIFY(row >= 0);
+        QVERIFY(!rows.index(row).data(ConversationListModel::KeyChangedRole).toBool());
+
+        ChatViewState view;
+        view.setAppState(&_alice->state);
+        view.setPeerId(double(_bob->id()));
+        view.setPeerPublicKey(_bobRealKey);
+        view.open();
+        QTRY_VERIFY(!view.history()->initialLoading());
+        const qsizetype before = view.messages()->messages().size();
+        SafetyNumberState safety;
+        safety.setAppState(&_alice->state);
+        safety.setPeerId(double(_bob->id()));
+        const QString oldDigits = safety.digits();
+
+        // The warning follows the next list reload, without reopening anything.
+        QVERIFY(swapKeyOnServer(_server->dataDir(), _bob->id(), freshPublicKey()));
+        await(_alice->state.refresh());
+        QVERIFY(_alice->state.keyTrust().keyChanged(_bob->id()));
+        QVERIFY(rows.index(rowOf(rows, _bob->id())).data(ConversationListModel::KeyChangedRole).toBool());
+        QVERIFY(view.keyGuard()->keyChanged());
+        QVERIFY(safety.digits() != oldDigits);
+        QCOMPARE(view.body(), ChatViewState::List); // reading still works
+
+        // "取消" sends nothing and keeps the text.
+        view.composer()->setText("the code is 1234");
+        view.composer()->submit();
+        QVERIFY(view.keyGuard()->confirming());
+        view.keyGuard()->cancelSend();
+        QVERIFY(!view.keyGuard()->confirming());
+        QCOMPARE(view.composer()->text(), QStringLiteral("the code is 1234"));
+        QCOMPARE(view.messages()->messages().size(), before);
+
+        // "仍然发送" sends, and the next send goes without asking.
+        view.composer()->submit();
+        QVERIFY(view.keyGuard()->confirming());
+        view.keyGuard()->confirmSend();
+        QTRY_COMPARE(view.messages()->messages().size(), before + 1);
+        view.composer()->setText("second");
+        view.composer()->submit();
+        QVERIFY(!view.keyGuard()->confirming());
+        QTRY_COMPARE(view.messages()->messages().size(), before + 2);
+        // Confirming a send is not accepting the key: the warning stays.
+        QVERIFY(view.keyGuard()->keyChanged());
+    }
+
+    void pinsSurviveANewRun()
+    {
+        const std::unique_ptr<AppState> again = _aliceAgain();
+        QVERIFY(again);
+        QVERIFY(again->keyTrust().keyChanged(_bob->id()));
+        QVERIFY(again->keyTrust().needsSendConfirmation(_bob->id()));
+    }
+
+    void acceptingClearsTheWarningForGood()
+    {
+        ChatViewState view;
+        view.setAppState(&_alice->state);
+        view.setPeerId(double(_bob->id()));
+        view.open();
+        QVERIFY(view.keyGuard()->keyChanged());
+        view.keyGuard()->accept();
+        QVERIFY(!view.keyGuard()->keyChanged());
+        QVERIFY(!_alice->state.keyTrust().needsSendConfirmation(_bob->id()));
+
+        const std::unique_ptr<AppState> again = _aliceAgain();
+        QVERIFY(again);
+        QVERIFY(!again->keyTrust().keyChanged(_bob->id()));
+    }
+
+    void verifiedUntilTheKeyChangesAgain()
+    {
+        SafetyNumberState safety;
+        safety.setAppState(&_alice->state);
+        safety.setPeerId(double(_bob->id()));
+        QVERIFY(!safety.verified());
+        safety.markVerified();
+        QVERIFY(safety.verified());
+        const std::unique_ptr<AppState> again = _aliceAgain();
+        QVERIFY(again);
+        QVERIFY(again->keyTrust().verified(_bob->id()));
+
+        QVERIFY(swapKeyOnServer(_server->dataDir(), _bob->id(), _bobRealKey));
+        await(_alice->state.refresh());
+        QVERIFY(!safety.verified());
+        QVERIFY(_alice->state.keyTrust().keyChanged(_bob->id()));
+    }
+
+    void signOutAndInKeepsThePins()
+    {
+        await(_alice->state.logout());
+        _alice->login("alice");
+        await(_alice->state.refresh());
+        QVERIFY(_alice->state.keyTrust().keyChanged(_bob->id()));
+    }
+};
+
+QTEST_MAIN(KeyTrustTest)
+#include "tst_key_trust.moc"
