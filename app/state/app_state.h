@@ -12,8 +12,10 @@
 #include "services/messaging_service.h"
 #include "services/session_store.h"
 #include "services/settings_store.h"
+#include "state/open_chats.h"
 #include "state/profile_book.h"
 #include "state/realtime_link.h"
+#include "state/unread_book.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -59,6 +61,8 @@ public:
     AuthService &authService() { return _authService; }
     const RealtimeLink &realtime() const { return _realtime; }
     const ProfileBook &profile() const { return _profile; }
+    OpenChats &openChats() { return _openChats; }
+    const UnreadBook &unread() const { return _unread; }
     // The session's services; null while signed out.
     const MessagingService *messaging() const { return _messaging.get(); }
     const FileService *files() const { return _files.get(); }
@@ -70,6 +74,7 @@ public:
     const std::optional<QString> &deviceName() const { return _deviceName; }
     const std::optional<QString> &fileDir() const { return _fileDir; }
     const std::optional<QString> &imageDir() const { return _imageDir; }
+    bool messageNotifications() const { return _messageNotifications; }
     const QList<Conversation> &conversations() const { return _conversations; }
     const QList<Friend> &friends() const { return _friends; }
     bool loading() const { return _loading; }
@@ -105,6 +110,7 @@ public:
     QCoro::Task<> setDeviceName(std::optional<QString> name);
     QCoro::Task<> setFileDir(std::optional<QString> dir);
     QCoro::Task<> setImageDir(std::optional<QString> dir);
+    QCoro::Task<> setMessageNotifications(bool on);
 
 signals:
     void changed();
@@ -132,12 +138,15 @@ private:
     void _updatePresence(qint64 userId, bool online);
     void _emitChatEvent(const nlohmann::json &data);
 
+    StorageLocation _storage;
     CryptoService _crypto;
     SettingsStore _settings;
     ApiClient _api;
     AuthService _authService;
     RealtimeLink _realtime;
     ProfileBook _profile;
+    OpenChats _openChats;
+    UnreadBook _unread;
     std::optional<LanEndpoint> _lanEndpoint;
     bool _realtimeEnabled;
 
@@ -145,6 +154,7 @@ private:
     std::optional<QString> _deviceName;
     std::optional<QString> _fileDir;
     std::optional<QString> _imageDir;
+    bool _messageNotifications = true;
     std::optional<SessionData> _session;
     // Counts sessions, so that a reply for an earlier session is never shown in a later one.
     quint64 _sessionSerial = 0;

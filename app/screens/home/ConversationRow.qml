@@ -15,6 +15,7 @@ HoverBox {
     required property bool hasAvatar
     required property var avatar
     required selected
+    required property int unreadCount
 
     implicitHeight: 58
     borderRadius: 10
@@ -85,7 +86,18 @@ HoverBox {
                 maximumLineCount: 1
                 font: Theme.font(12)
                 color: Theme.colors.textSecondary
+                Layout.rightMargin: unreadBadge.visible ? unreadBadge.width + 6 : 0
             }
         }
+    }
+
+    UnreadBadge {
+        id: unreadBadge
+        objectName: "unreadBadge"
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 11
+        count: row.unreadCount
     }
 }

@@ -22,6 +22,7 @@ struct ConversationRow {
     Conversation conversation;
     QImage avatar;
     bool selected = false;
+    int unreadCount = 0;
     bool operator==(const ConversationRow &) const = default;
 };
 
@@ -43,6 +44,8 @@ public:
         HasAvatarRole,
         AvatarRole,
         SelectedRole,
+        // Messages from the friend not yet seen here: 0 when read.
+        UnreadCountRole,
     };
     Q_ENUM(Role)
 
