@@ -1,6 +1,10 @@
 #include "app_state_provider.h"
 
 #include "app_arguments.h"
+#include "platform/app_window_focus.h"
+#ifdef PARLO_HAVE_DESKTOP_NOTIFIER
+#include "platform/desktop_notifier.h"
+#endif
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -19,11 +23,21 @@ AppState *AppStateProvider::state()
     if (!_state) {
         if (factory())
             _state = factory()();
-        else
+        else {
             _state = std::make_unique<AppState>(_profile ? StorageLocation::profile(*_profile)
                                                          : StorageLocation::userDefault());
+            _startNotices();
+        }
     }
     return _state.get();
+}
+
+void AppStateProvider::_startNotices()
+{
+#ifdef PARLO_HAVE_DESKTOP_NOTIFIER
+    _notifier = std::make_unique<DesktopNotifier>();
+    _notices = std::make_unique<MessageNotices>(*_state, *_notifier, appWindowFocus());
+#endif
 }
 
 void AppStateProvider::setArguments(const QStringList &arguments)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/notification_sink.h"
 #include "state/app_state.h"
+#include "state/message_notices.h"
 
 #include <QObject>
 #include <QStringList>
@@ -39,9 +41,13 @@ signals:
     void argumentsChanged();
 
 private:
+    void _startNotices();
+
     QStringList _arguments;
     std::optional<QString> _profile;
     std::unique_ptr<AppState> _state;
+    std::unique_ptr<NotificationSink> _notifier;
+    std::unique_ptr<MessageNotices> _notices;
 };
 
 // AppState lives in the core library, which knows nothing of QML.

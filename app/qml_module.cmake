@@ -21,6 +21,7 @@ qt_add_qml_module(app
     ui/clipboard.h ui/clipboard.cpp
     ui/keyed_list_model.h
     platform/file_opener.h platform/file_opener.cpp
+    platform/app_window_focus.h platform/app_window_focus.cpp
     # screens
     screens/auth_form_state.h screens/auth_form_state.cpp
     screens/login_screen.h screens/login_screen.cpp
@@ -28,6 +29,7 @@ qt_add_qml_module(app
     screens/home/chat_selection.h screens/home/chat_selection.cpp
     screens/home/conversation_list_model.h screens/home/conversation_list_model.cpp
     screens/home/home_screen_state.h screens/home/home_screen_state.cpp
+    screens/home/window_title.h screens/home/window_title.cpp
     screens/chat/message_ownership.h screens/chat/message_ownership.cpp
     screens/chat/message_list_model.h screens/chat/message_list_model.cpp
     screens/chat/chat_context.h
@@ -94,6 +96,7 @@ qt_add_qml_module(app
     screens/home/HomeCompact.qml
     screens/home/ConversationRow.qml
     screens/home/AddFriendDialog.qml
+    screens/home/UnreadBadge.qml
     # chat
     screens/chat/ChatView.qml
     screens/chat/ChatPage.qml
@@ -126,6 +129,7 @@ qt_add_qml_module(app
     # settings, storage, profile
     screens/settings/SettingsScreen.qml
     screens/settings/SettingsEntry.qml
+    screens/settings/SwitchMark.qml
     screens/settings/DeviceNameDialog.qml
     screens/settings/FolderChoiceDialog.qml
     screens/settings/DeleteAccountDialog.qml
@@ -154,6 +158,12 @@ if(TARGET Qt6::DBus)
   target_sources(app PRIVATE platform/portal_color_scheme.h platform/portal_color_scheme.cpp)
   target_compile_definitions(app PRIVATE PARLO_HAVE_PORTAL)
   target_link_libraries(app PRIVATE Qt6::DBus)
+endif()
+
+# Desktop notifications go through the freedesktop notification service.
+if(TARGET Qt6::DBus)
+  target_sources(app PRIVATE platform/desktop_notifier.h platform/desktop_notifier.cpp)
+  set_source_files_properties(app_state_provider.cpp PROPERTIES COMPILE_DEFINITIONS PARLO_HAVE_DESKTOP_NOTIFIER)
 endif()
 
 # Save folders are listed and pictures read off the UI thread.

@@ -50,6 +50,19 @@ QCoro::Task<> SettingsStore::setImageDir(std::optional<QString> value)
     return _set(QStringLiteral("image_dir"), std::move(value));
 }
 
+QCoro::Task<bool> SettingsStore::messageNotifications()
+{
+    co_return PreferencesStore(_location.folder)
+            .integer(QStringLiteral("message_notifications"))
+            .value_or(1) != 0;
+}
+
+QCoro::Task<> SettingsStore::setMessageNotifications(bool on)
+{
+    PreferencesStore(_location.folder).set(QStringLiteral("message_notifications"), qint64(on ? 1 : 0));
+    co_return;
+}
+
 QCoro::Task<std::optional<QString>> SettingsStore::_get(QString key)
 {
     auto value = PreferencesStore(_location.folder).string(key);

@@ -24,6 +24,10 @@ public:
     QCoro::Task<> setFileDir(std::optional<QString> value);
     QCoro::Task<> setImageDir(std::optional<QString> value);
 
+    // Desktop notifications of new messages: on unless turned off.
+    QCoro::Task<bool> messageNotifications();
+    QCoro::Task<> setMessageNotifications(bool on);
+
     // 32 lower-case hexadecimal digits from 16 random bytes.
     static QString _generateDeviceId();
     // The platform's name, then " · " and the host name when it is a real one.

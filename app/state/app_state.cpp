@@ -40,10 +40,11 @@ QCoro::Task<> startQuietly(QPointer<LanService> lan)
 } // namespace
 
 AppState::AppState(StorageLocation storage, AppStateOptions options, QObject *parent)
-    : QObject(parent), _settings(storage), _api(std::move(options.serverBaseUrl)),
+    : QObject(parent), _storage(storage), _settings(storage), _api(std::move(options.serverBaseUrl)),
       _authService(_api, _crypto, SessionStore(storage)),
       _realtime(webSocketBase(_api.baseUrl()), options.reconnectScale),
-      _profile(_api, [this] { return _ownId(); }), _keyTrust(storage), _lanEndpoint(std::move(options.lan)),
+      _profile(_api, [this] { return _ownId(); }), _keyTrust(storage), _unread(_openChats),
+      _lanEndpoint(std::move(options.lan)),
       _realtimeEnabled(options.realtime)
 {
     _api.setOnUnauthorized([this] { _handleUnauthorized(); });
@@ -86,6 +87,7 @@ QCoro::Task<> AppState::loadSettings()
     }
     _fileDir = co_await _settings.fileDir();
     _imageDir = co_await _settings.imageDir();
+    _messageNotifications = co_await _settings.messageNotifications();
     emit changed();
     _connectWs();
 }
@@ -109,6 +111,7 @@ void AppState::_startSession(SessionData session)
     _session = std::move(session);
     ++_sessionSerial;
     _keyTrust.setAccount(_session->userId);
+    _unread.start(UnreadStore(_storage, _session->userId));
     _messaging = std::make_unique<MessagingService>(_api, _crypto, *_session);
     _files = std::make_unique<FileService>(_api, _crypto, *_session);
     _lanFiles = std::make_unique<LanFileSaver>(_api, _crypto, *_session, platform::downloadFolder(),
@@ -168,6 +171,7 @@ QCoro::Task<> AppState::refresh()
             _conversations = std::move(conversations);
             _friends = std::move(friends);
             _keyTrust.observe(_friends, _conversations);
+            _unread.update(_conversations, *_messaging);
             co_await _profile.prefetch(avatarOwners(_friends, _conversations));
         }
     } catch (const std::exception &) {
@@ -207,6 +211,7 @@ QCoro::Task<> AppState::logout()
     _files.reset();
     _lan.reset();
     _lanFiles.reset();
+    _unread.stop();
     _conversations.clear();
     _friends.clear();
     _keyTrust.setAccount(std::nullopt);
@@ -307,6 +312,13 @@ QCoro::Task<> AppState::setImageDir(std::optional<QString> dir)
 {
     _imageDir = folderSetting(dir);
     co_await _settings.setImageDir(_imageDir);
+    emit changed();
+}
+
+QCoro::Task<> AppState::setMessageNotifications(bool on)
+{
+    _messageNotifications = on;
+    co_await _settings.setMessageNotifications(on);
     emit changed();
 }
 

@@ -13,8 +13,10 @@
 #include "services/session_store.h"
 #include "services/settings_store.h"
 #include "state/key_trust.h"
+#include "state/open_chats.h"
 #include "state/profile_book.h"
 #include "state/realtime_link.h"
+#include "state/unread_book.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -63,6 +65,8 @@ public:
     // The friends' pinned identity keys; each change of it is also a `changed`.
     KeyTrust &keyTrust() { return _keyTrust; }
     const KeyTrust &keyTrust() const { return _keyTrust; }
+    OpenChats &openChats() { return _openChats; }
+    const UnreadBook &unread() const { return _unread; }
     // The session's services; null while signed out.
     const MessagingService *messaging() const { return _messaging.get(); }
     const FileService *files() const { return _files.get(); }
@@ -74,6 +78,7 @@ public:
     const std::optional<QString> &deviceName() const { return _deviceName; }
     const std::optional<QString> &fileDir() const { return _fileDir; }
     const std::optional<QString> &imageDir() const { return _imageDir; }
+    bool messageNotifications() const { return _messageNotifications; }
     const QList<Conversation> &conversations() const { return _conversations; }
     const QList<Friend> &friends() const { return _friends; }
     bool loading() const { return _loading; }
@@ -109,6 +114,7 @@ public:
     QCoro::Task<> setDeviceName(std::optional<QString> name);
     QCoro::Task<> setFileDir(std::optional<QString> dir);
     QCoro::Task<> setImageDir(std::optional<QString> dir);
+    QCoro::Task<> setMessageNotifications(bool on);
 
 signals:
     void changed();
@@ -136,6 +142,7 @@ private:
     void _updatePresence(qint64 userId, bool online);
     void _emitChatEvent(const nlohmann::json &data);
 
+    StorageLocation _storage;
     CryptoService _crypto;
     SettingsStore _settings;
     ApiClient _api;
@@ -143,6 +150,8 @@ private:
     RealtimeLink _realtime;
     ProfileBook _profile;
     KeyTrust _keyTrust;
+    OpenChats _openChats;
+    UnreadBook _unread;
     std::optional<LanEndpoint> _lanEndpoint;
     bool _realtimeEnabled;
 
@@ -150,6 +159,7 @@ private:
     std::optional<QString> _deviceName;
     std::optional<QString> _fileDir;
     std::optional<QString> _imageDir;
+    bool _messageNotifications = true;
     std::optional<SessionData> _session;
     // Counts sessions, so that a reply for an earlier session is never shown in a later one.
     quint64 _sessionSerial = 0;

@@ -97,6 +97,7 @@ void ChatViewState::open()
                                     _ctx.app->deviceId(), _ctx.peer.deviceId});
         connect(_ctx.app, &AppState::changed, this, &ChatViewState::_updatePeerOnline);
         _updatePeerOnline();
+        _showInOpenChats();
     }
     _keyGuard.open();
     _history.open();
@@ -119,6 +120,24 @@ void ChatViewState::close()
     _keyGuard.close();
     if (_ctx.app)
         disconnect(_ctx.app, nullptr, this, nullptr);
+    if (_ctx.app && _openChatsHandle)
+        _ctx.app->openChats().remove(*_openChatsHandle);
+    _openChatsHandle.reset();
+    if (_view)
+        disconnect(_view, &QQuickItem::visibleChanged, this, nullptr);
+}
+
+void ChatViewState::_showInOpenChats()
+{
+    if (_ctx.peer.isOwnDevice)
+        return;
+    OpenChats &openChats = _ctx.app->openChats();
+    _openChatsHandle = openChats.add(_ctx.peer.id, [view = _view] { return !view || view->isVisible(); });
+    if (_view)
+        connect(_view, &QQuickItem::visibleChanged, this, [app = _ctx.app] {
+            if (app)
+                app->openChats().recheck();
+        });
 }
 
 void ChatViewState::_updateBody()

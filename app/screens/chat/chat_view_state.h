@@ -98,6 +98,8 @@ private:
     bool _settable() const;
     void _updateBody();
     void _updatePeerOnline();
+    // A friend's conversation counts as on screen while its view is visible.
+    void _showInOpenChats();
 
     ChatContext _ctx;
     KeyChangeGuard _keyGuard;
@@ -111,6 +113,7 @@ private:
     QPointer<QQuickItem> _view;
     Body _body = Loading;
     bool _peerOnline = false;
+    std::optional<int> _openChatsHandle;
 };
 
 } // namespace parlo

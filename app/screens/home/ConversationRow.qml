@@ -16,6 +16,7 @@ HoverBox {
     required property var avatar
     required selected
     required property bool keyChanged
+    required property int unreadCount
 
     implicitHeight: 58
     borderRadius: 10
@@ -77,6 +78,7 @@ HoverBox {
                 maximumLineCount: 1
                 font: Theme.font(12)
                 color: Theme.colors.textSecondary
+                Layout.rightMargin: unreadBadge.visible ? unreadBadge.width + 6 : 0
             }
         }
     }
@@ -102,5 +104,15 @@ HoverBox {
             size: 32
             online: row.online
         }
+    }
+
+    UnreadBadge {
+        id: unreadBadge
+        objectName: "unreadBadge"
+        anchors.right: parent.right
+        anchors.rightMargin: 10
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 11
+        count: row.unreadCount
     }
 }

@@ -24,6 +24,17 @@ Item {
         onDevicePickerRequested: deviceName => devicePicker.openFor(deviceName)
     }
 
+    WindowTitle {
+        id: windowTitle
+        appState: AppStateProvider.state
+    }
+    Binding {
+        target: screen.Window.window
+        property: "title"
+        value: windowTitle.text
+        when: screen.Window.window !== null
+    }
+
     StackView {
         id: pages
         objectName: "homePages"

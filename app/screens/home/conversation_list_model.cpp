@@ -30,11 +30,15 @@ QString conversationPreview(const std::optional<QString> &lastMessageType)
 
 void ConversationListModel::setSource(AppState *state)
 {
-    if (_state)
+    if (_state) {
         disconnect(_state, nullptr, this, nullptr);
+        disconnect(&_state->unread(), nullptr, this, nullptr);
+    }
     _state = state;
-    if (_state)
+    if (_state) {
         connect(_state, &AppState::changed, this, &ConversationListModel::_sync);
+        connect(&_state->unread(), &UnreadBook::changed, this, &ConversationListModel::_sync);
+    }
     _sync();
 }
 
@@ -76,6 +80,8 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
         return row.selected;
     case KeyChangedRole:
         return row.keyChanged;
+    case UnreadCountRole:
+        return row.unreadCount;
     default:
         return {};
     }
@@ -93,12 +99,15 @@ QHash<int, QByteArray> ConversationListModel::roleNames() const
         {AvatarRole, "avatar"},
         {SelectedRole, "selected"},
         {KeyChangedRole, "keyChanged"},
+        {UnreadCountRole, "unreadCount"},
     };
 }
 
 ConversationRow ConversationListModel::_rowFor(const Conversation &conversation)
 {
     ConversationRow row{conversation, {}, _selection.shows(conversation)};
+    if (_state && !conversation.isOwnDevice())
+        row.unreadCount = _state->unread().count(conversation.peerId);
     if (conversation.isOwnDevice() || !_state)
         return row;
     row.keyChanged = _state->keyTrust().keyChanged(conversation.peerId);

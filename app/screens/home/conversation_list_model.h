@@ -23,6 +23,7 @@ struct ConversationRow {
     QImage avatar;
     bool selected = false;
     bool keyChanged = false; // the peer's identity key differs from the pinned one
+    int unreadCount = 0;
     bool operator==(const ConversationRow &) const = default;
 };
 
@@ -45,6 +46,8 @@ public:
         AvatarRole,
         SelectedRole,
         KeyChangedRole,
+        // Messages from the friend not yet seen here: 0 when read.
+        UnreadCountRole,
     };
     Q_ENUM(Role)
 

@@ -14,7 +14,11 @@ void HomeScreenState::setAppState(AppState *state)
 {
     if (_appState == state)
         return;
+    if (_appState)
+        disconnect(&_appState->openChats(), nullptr, this, nullptr);
     _appState = state;
+    if (_appState)
+        connect(&_appState->openChats(), &OpenChats::openRequested, this, &HomeScreenState::openPeer);
     _conversations.setSource(state);
     emit appStateChanged();
 }
@@ -138,6 +142,22 @@ void HomeScreenState::openFriendChat(qint64 friendId)
         std::find_if(all.cbegin(), all.cend(), [&](const Friend &f) { return f.id == friendId; });
     if (found != all.cend())
         _open({found->id, found->displayName(), found->idPub, false, std::nullopt}, false);
+}
+
+void HomeScreenState::openPeer(qint64 peerId)
+{
+    if (!_appState || _appState->openChats().shows(peerId))
+        return;
+    const QList<Conversation> &all = _appState->conversations();
+    const auto found = std::find_if(all.cbegin(), all.cend(), [&](const Conversation &c) {
+        return c.peerId == peerId && !c.isOwnDevice();
+    });
+    if (found == all.cend())
+        openFriendChat(peerId);
+    else if (wide())
+        _select(*found);
+    else
+        _openChatPage(*found);
 }
 
 void HomeScreenState::refresh()

@@ -66,6 +66,8 @@ public:
     Q_INVOKABLE void devicePicked(const QVariantMap &record);
     // A friend chosen in the drawer's friend list.
     Q_INVOKABLE void openFriendChat(qint64 friendId);
+    // A conversation asked for from outside the screen (a clicked notification), unless it is on screen.
+    void openPeer(qint64 peerId);
     Q_INVOKABLE void refresh();
 
 signals:

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Parlo
 
 // One setting: icon, title, an optional grey value line and a chevron. A
-// `danger` entry draws its icon and title in red.
+// `danger` entry draws its icon and title in red; a `checkable` one shows a
+// switch in place of the chevron.
 AbstractButton {
     id: entry
 
@@ -18,6 +19,8 @@ AbstractButton {
     Accessible.role: Accessible.Button
     Accessible.name: text
     Accessible.description: value
+    Accessible.checkable: checkable
+    Accessible.checked: checked
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
@@ -53,8 +56,14 @@ AbstractButton {
         }
         AppIcon {
             name: "chevron_right"
+            visible: !entry.checkable
             size: 20
             color: Theme.colors.textSecondary
+        }
+        SwitchMark {
+            objectName: "switchMark"
+            visible: entry.checkable
+            on: entry.checked
         }
     }
 

@@ -57,6 +57,15 @@ Page {
                 value: settings.deviceNameLine
                 onClicked: deviceName.open()
             }
+            SettingsEntry {
+                objectName: "messageNotificationsEntry"
+                Layout.fillWidth: true
+                iconName: "notifications"
+                text: "新消息通知"
+                checkable: true
+                checked: settings.messageNotifications
+                onToggled: settings.setMessageNotifications(checked)
+            }
 
             Heading { text: "保存位置" }
             SettingsEntry {

@@ -48,6 +48,17 @@ QString SettingsScreenState::username() const
     return _appState && _appState->session() ? _appState->session()->username : QString();
 }
 
+bool SettingsScreenState::messageNotifications() const
+{
+    return !_appState || _appState->messageNotifications();
+}
+
+void SettingsScreenState::setMessageNotifications(bool on)
+{
+    if (_appState)
+        _report(_appState->setMessageNotifications(on));
+}
+
 void SettingsScreenState::setDeviceName(const QString &text)
 {
     if (_appState)

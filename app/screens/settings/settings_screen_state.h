@@ -23,6 +23,7 @@ class SettingsScreenState : public QObject {
     Q_PROPERTY(QString fileDirLine READ fileDirLine NOTIFY changed)
     Q_PROPERTY(QString imageDirLine READ imageDirLine NOTIFY changed)
     Q_PROPERTY(QString username READ username NOTIFY changed)
+    Q_PROPERTY(bool messageNotifications READ messageNotifications NOTIFY changed)
     Q_PROPERTY(bool deleting READ deleting NOTIFY deletingChanged)
 
 public:
@@ -38,6 +39,7 @@ public:
     QString fileDirLine() const;
     QString imageDirLine() const;
     QString username() const;
+    bool messageNotifications() const;
     bool deleting() const { return _deleting; }
 
     // The dialog's text as typed: AppState trims it and takes blank for none.
@@ -46,6 +48,7 @@ public:
     Q_INVOKABLE void chooseFolder(parlo::SettingsScreenState::Folder folder, const QUrl &picked);
     // Back to the system download folder.
     Q_INVOKABLE void resetFolder(parlo::SettingsScreenState::Folder folder);
+    Q_INVOKABLE void setMessageNotifications(bool on);
     // Deletes the account only when `typed`, trimmed, is the user name exactly.
     Q_INVOKABLE void deleteAccount(const QString &typed);
 

@@ -96,6 +96,26 @@ private slots:
         QVERIFY(!_ann->state.fileDir() && !_ann->state.imageDir());
     }
 
+    void messageNotificationsSwitch()
+    {
+        SettingsScreenState settings;
+        settings.setAppState(&_ann->state);
+        QVERIFY(settings.messageNotifications());
+        settings.setMessageNotifications(false);
+        QTRY_VERIFY(!settings.messageNotifications());
+
+        // Kept for the next run of this installation.
+        AppState again(
+            StorageLocation{_ann->preferencesFolder(), false},
+            AppStateOptions{.serverBaseUrl = _server.baseUrl(), .lan = std::nullopt, .realtime = false});
+        QVERIFY(again.messageNotifications());
+        await(again.loadSettings());
+        QVERIFY(!again.messageNotifications());
+
+        settings.setMessageNotifications(true);
+        QTRY_VERIFY(_ann->state.messageNotifications());
+    }
+
     void wrongNameDeletesNothing_data()
     {
         QTest::addColumn<QString>("typed");

@@ -69,7 +69,17 @@ class AccountScreensTest : public QObject {
     {
         QTRY_VERIFY(!ui.find("homePages")->property("busy").toBool());
         QTRY_VERIFY(ui.shown(entry));
-        click(ui.window.get(), ui.find(entry));
+        QQuickItem *item = ui.find(entry);
+        // An entry below the fold is scrolled up first, as a user would.
+        for (QQuickItem *page = item->parentItem(); page; page = page->parentItem()) {
+            if (!page->inherits("QQuickFlickable"))
+                continue;
+            const qreal below = item->mapToItem(page, QPointF(0, item->height())).y() - page->height();
+            if (below > 0)
+                page->setProperty("contentY", page->property("contentY").toReal() + below);
+            break;
+        }
+        click(ui.window.get(), item);
     }
 
 private slots:

@@ -9,11 +9,14 @@
 #include "screens/chat/chat_view_state.h"
 #include "seeded_server.h"
 #include "services/key_pins.h"
+#include "services/unread_store.h"
 
 #include <QAbstractItemModel>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
@@ -543,6 +546,24 @@ int main(int argc, char *argv[])
     if (signedIn < 0)
         return 1;
 
+    // Unread marks: a copy of xiaolin's installation that has seen none of the friends' messages yet.
+    const std::vector<Shot> unreadShots{
+        {"unread-wide", "qrc:/shots/HomeShot.qml", signedInSettleMs, {700, 40}},
+        {"unread-compact", "qrc:/shots/HomeShot.qml", signedInSettleMs, {200, 30}, compact},
+    };
+    const QString unreadPreferences = home.filePath(QStringLiteral("unread"));
+    QDir().mkpath(unreadPreferences);
+    for (const QFileInfo &file : QDir(signedInPreferences).entryInfoList(QDir::Files))
+        QFile::copy(file.filePath(), QDir(unreadPreferences).filePath(file.fileName()));
+    parlo::UnreadStore(parlo::StorageLocation{unreadPreferences, false}, seeded.mySession().userId).save({});
+    const int unread = renderAll(unreadShots, folder, [seededUrl, unreadPreferences] {
+        return std::make_unique<parlo::AppState>(
+            parlo::StorageLocation{unreadPreferences, false},
+            parlo::AppStateOptions{.serverBaseUrl = seededUrl, .lan = std::nullopt});
+    });
+    if (unread < 0)
+        return 1;
+
     // The pickers with nothing to offer (a user without friends or other devices) and
     // with a failed request (a server that is gone), each over a session of its own.
     const std::vector<Shot> emptyPickers{
@@ -619,5 +640,5 @@ int main(int argc, char *argv[])
     const int keyChange = renderAll(keyChangeShots, folder, signedInAs(seededUrl, seeded.mySession()));
     if (keyChange < 0)
         return 1;
-    return signedOut + signedIn + empty + failed + keyChange == 0 ? 0 : 1;
+    return signedOut + signedIn + unread + empty + failed + keyChange == 0 ? 0 : 1;
 }

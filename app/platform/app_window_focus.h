@@ -1,0 +1,10 @@
+#pragma once
+
+#include "state/message_notices.h"
+
+namespace parlo {
+
+// The application's top-level window as the message notices see it.
+WindowFocus appWindowFocus();
+
+} // namespace parlo

@@ -1,0 +1,23 @@
+import QtQuick
+import Parlo
+
+// The count of unread messages on a conversation row; hidden when there are none.
+Rectangle {
+    id: badge
+
+    property int count: 0
+
+    visible: count > 0
+    implicitWidth: Math.max(height, label.implicitWidth + 10)
+    implicitHeight: 18
+    radius: height / 2
+    color: Theme.danger
+
+    Text {
+        id: label
+        anchors.centerIn: parent
+        text: badge.count > 99 ? "99+" : badge.count
+        font: Theme.font(11, Font.DemiBold)
+        color: "white"
+    }
+}
