@@ -27,6 +27,7 @@ qt_add_qml_module(app
     screens/register_screen.h screens/register_screen.cpp
     screens/home/chat_selection.h screens/home/chat_selection.cpp
     screens/home/conversation_list_model.h screens/home/conversation_list_model.cpp
+    screens/home/conversation_filter_model.h screens/home/conversation_filter_model.cpp
     screens/home/home_screen_state.h screens/home/home_screen_state.cpp
     screens/chat/message_ownership.h screens/chat/message_ownership.cpp
     screens/chat/message_list_model.h screens/chat/message_list_model.cpp
@@ -71,6 +72,7 @@ qt_add_qml_module(app
     ui/AppIconButton.qml
     ui/BrandMark.qml
     ui/HoverBox.qml
+    ui/FocusRing.qml
     ui/Spinner.qml
     ui/ToastView.qml
     ui/AuthLayout.qml
@@ -84,6 +86,7 @@ qt_add_qml_module(app
     screens/home/HomeScreen.qml
     screens/home/HomeWide.qml
     screens/home/HomeSidebar.qml
+    screens/home/SearchField.qml
     screens/home/HomeNavItem.qml
     screens/home/SectionHeader.qml
     screens/home/HomeWelcome.qml

@@ -40,8 +40,12 @@ Button {
     background: Rectangle {
         radius: Theme.styles.buttonRadius
         color: button.danger ? Theme.danger : Theme.scheme.primary
-        border.width: button.visualFocus ? 2 : 0
-        border.color: Theme.scheme.onSurface
         opacity: !button.enabled && !button.busy ? 0.4 : button.down ? 0.8 : button.hovered ? 0.9 : 1
+
+        FocusRing {
+            visible: button.visualFocus
+            radius: parent.radius
+            border.color: Theme.scheme.onSurface
+        }
     }
 }

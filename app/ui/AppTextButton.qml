@@ -30,7 +30,10 @@ Button {
         implicitHeight: 36
         radius: 8
         color: button.hovered || button.down ? Theme.colors.hover : "transparent"
-        border.width: button.visualFocus ? 2 : 0
-        border.color: Theme.styles.fieldFocusBorder
+
+        FocusRing {
+            visible: button.visualFocus
+            radius: parent.radius
+        }
     }
 }

@@ -74,6 +74,8 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
         return row.avatar;
     case SelectedRole:
         return row.selected;
+    case UsernameRole:
+        return c.peerUsername;
     default:
         return {};
     }
@@ -90,6 +92,7 @@ QHash<int, QByteArray> ConversationListModel::roleNames() const
         {HasAvatarRole, "hasAvatar"},
         {AvatarRole, "avatar"},
         {SelectedRole, "selected"},
+        {UsernameRole, "username"},
     };
 }
 

@@ -43,6 +43,7 @@ public:
         HasAvatarRole,
         AvatarRole,
         SelectedRole,
+        UsernameRole,
     };
     Q_ENUM(Role)
 
