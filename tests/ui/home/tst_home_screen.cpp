@@ -182,9 +182,10 @@ private slots:
         QTRY_COMPARE(rows->property("count").toInt(), 2);
         QCOMPARE(field->property("text").toString(), QString());
 
-        QTest::keyClicks(ui.window.get(), QStringLiteral("BE"));
+        QTest::keyClick(ui.window.get(), 'B');
+        QTest::keyClick(ui.window.get(), 'E');
         QTRY_COMPARE(shownTitles(), QStringList{QStringLiteral("ben")});
-        QTest::keyClicks(ui.window.get(), QStringLiteral("x"));
+        QTest::keyClick(ui.window.get(), 'x');
         QTRY_COMPARE(rows->property("count").toInt(), 0);
         QQuickItem *empty = ui.inside(layout, QStringLiteral("emptyText"));
         QTRY_VERIFY(empty->isVisible());

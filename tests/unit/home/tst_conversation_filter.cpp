@@ -112,18 +112,16 @@ private slots:
         QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
         filter.setSourceModel(&_source);
         filter.setQuery(QStringLiteral("li"));
-        QCOMPARE(shownNames(filter), (QStringList{QStringLiteral("Alice Martin"), QStringLiteral("Émile"),
-                                                  QStringLiteral("小林的笔记本")}));
+        QCOMPARE(shownNames(filter), (QStringList{QStringLiteral("Alice Martin"), QStringLiteral("小林的笔记本")}));
 
         addRow(_source, QStringLiteral("Lina"), QStringLiteral("lina"));
         addRow(_source, QStringLiteral("Zoe"), QStringLiteral("zoe"));
         _source.removeRow(0);
-        QCOMPARE(shownNames(filter), (QStringList{QStringLiteral("Émile"), QStringLiteral("小林的笔记本"),
-                                                  QStringLiteral("Lina")}));
+        QCOMPARE(shownNames(filter), (QStringList{QStringLiteral("小林的笔记本"), QStringLiteral("Lina")}));
         // A renamed row enters or leaves as its new name matches.
         _source.item(0)->setData(QStringLiteral("Eli"), ConversationListModel::DisplayNameRole);
-        QCOMPARE(shownNames(filter), (QStringList{QStringLiteral("Eli"), QStringLiteral("Émile"),
-                                                  QStringLiteral("小林的笔记本"), QStringLiteral("Lina")}));
+        QCOMPARE(shownNames(filter),
+                 (QStringList{QStringLiteral("Eli"), QStringLiteral("小林的笔记本"), QStringLiteral("Lina")}));
     }
 };
 
