@@ -14,6 +14,8 @@ Button {
     Layout.fillWidth: true
     implicitHeight: Theme.styles.buttonHeight
     font: Theme.styles.buttonLabel
+    Accessible.role: Accessible.Button
+    Accessible.name: text
 
     contentItem: Item {
         Text {

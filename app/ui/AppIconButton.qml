@@ -14,6 +14,7 @@ Button {
     implicitWidth: 32
     implicitHeight: 32
     padding: 0
+    Accessible.role: Accessible.Button
     Accessible.name: tip
 
     contentItem: AppIcon {

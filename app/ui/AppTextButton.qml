@@ -10,6 +10,8 @@ Button {
     property bool danger: false
 
     font: Theme.styles.textButtonLabel
+    Accessible.role: Accessible.Button
+    Accessible.name: text
     padding: 8
     leftPadding: 12
     rightPadding: 12

@@ -23,6 +23,7 @@ T.TextField {
     // The first family of the chain that has it draws a round bullet; a CJK font's is a speck.
     passwordCharacter: "•"
     // The hint names the field unless the form gives a better name.
+    Accessible.role: Accessible.EditableText
     Accessible.name: placeholderText
 
     Text {
@@ -49,9 +50,10 @@ T.TextField {
         border.color: Theme.danger
 
         FocusRing {
-            visible: field.activeFocus && !field.error
+            visible: field.activeFocus
             radius: parent.radius
-            border.width: Theme.styles.fieldFocusBorderWidth
+            border.width: field.error ? Theme.styles.fieldErrorBorderWidth : Theme.styles.fieldFocusBorderWidth
+            border.color: field.error ? Theme.danger : Theme.styles.fieldFocusBorder
         }
     }
 }

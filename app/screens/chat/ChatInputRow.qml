@@ -27,7 +27,7 @@ Item {
             border.width: 1.5
             border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.45) : Qt.rgba(0, 0, 0, 0.45)
             opacity: input.activeFocus ? 1 : 0
-            visible: opacity > 0
+            visible: input.activeFocus || opacity > 0
             Behavior on opacity { NumberAnimation { duration: 150 } }
         }
 

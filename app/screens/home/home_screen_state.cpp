@@ -58,7 +58,8 @@ void HomeScreenState::activate(int row)
 {
     if (row < 0 || row >= _shown.rowCount())
         return;
-    const Conversation conversation = _conversations.conversationAt(_shown.mapToSource(_shown.index(row, 0)).row());
+    const Conversation conversation =
+        _conversations.conversationAt(_shown.mapToSource(_shown.index(row, 0)).row());
     if (wide())
         _select(conversation);
     else

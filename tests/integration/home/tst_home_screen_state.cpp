@@ -260,7 +260,8 @@ private slots:
         QCOMPARE(_home->selection().title, QStringLiteral("Bobby"));
 
         shown->setQuery(QStringLiteral("gin"));
-        QCOMPARE(shown->index(0, 0).data(ConversationListModel::UsernameRole).toString(), QStringLiteral("gina"));
+        QCOMPARE(shown->index(0, 0).data(ConversationListModel::UsernameRole).toString(),
+                 QStringLiteral("gina"));
         _home->activate(1); // past the end: nothing happens
         QCOMPARE(_home->selection().title, QStringLiteral("Bobby"));
         shown->setQuery(QString());

@@ -159,7 +159,10 @@ private slots:
         const auto shownTitles = [&] {
             QStringList titles;
             for (int row = 0; row < rows->property("count").toInt(); ++row)
-                titles << ui.home->shown()->index(row, 0).data(ConversationListModel::DisplayNameRole).toString();
+                titles << ui.home->shown()
+                              ->index(row, 0)
+                              .data(ConversationListModel::DisplayNameRole)
+                              .toString();
             return titles;
         };
         if (width >= 800) {

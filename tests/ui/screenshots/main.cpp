@@ -39,9 +39,9 @@ struct Shot {
     QPoint page;  // a point that shows the page colour (in a dialog: the dialog's own); none under an overlay
     QVariantMap properties = {};
     // What a user does before the picture, steps apart by ";": "select:USERNAME",
-    // "open:TITLE", "devices", "search:QUERY", "tab:COUNT", one of the account verbs of `actOnAccount`, then in
-    // the open chat "menu:TEXT", "forward:TEXT", "reveal", "pending:NAME:PERCENT",
-    // "drag" or "view:latest".
+    // "open:TITLE", "devices", "search:QUERY", "tab:COUNT", one of the account verbs of `actOnAccount`, then
+    // in the open chat "menu:TEXT", "forward:TEXT", "reveal", "pending:NAME:PERCENT", "drag" or
+    // "view:latest".
     QString action = {};
 };
 
@@ -506,7 +506,12 @@ int main(int argc, char *argv[])
          {476, 360},
          {},
          QStringLiteral("select:alice;forward:收到，周六见 👋")},
-        {"search-wide", "qrc:/shots/HomeShot.qml", signedInSettleMs, {700, 40}, {}, QStringLiteral("search:li")},
+        {"search-wide",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {700, 40},
+         {},
+         QStringLiteral("search:li")},
         {"search-compact",
          "qrc:/shots/HomeShot.qml",
          signedInSettleMs,

@@ -32,7 +32,8 @@ inline QString describe(QQuickItem *item)
         path.prepend(part);
     }
     const QString text = item->property("text").toString().left(30);
-    return path.join(QLatin1String(" > ")) + (text.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(text));
+    return path.join(QLatin1String(" > ")) +
+           (text.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(text));
 }
 
 // The modal popup on top (a dialog or the drawer), whose items alone the keyboard reaches, or null.
@@ -111,9 +112,8 @@ inline bool ringShown(QQuickItem *item)
     if (item->objectName() == QLatin1String("focusRing") && item->isVisible())
         return true;
     const auto children = item->childItems();
-    return std::any_of(children.begin(), children.end(), [](QQuickItem *child) {
-        return !child->activeFocusOnTab() && ringShown(child);
-    });
+    return std::any_of(children.begin(), children.end(),
+                       [](QQuickItem *child) { return !child->activeFocusOnTab() && ringShown(child); });
 }
 
 } // namespace accessibility_detail
@@ -153,25 +153,33 @@ inline QStringList accessibilityFaults(QQuickWindow *window)
         const QAccessible::Role role = face ? face->role() : QAccessible::NoRole;
         if (role == QAccessible::NoRole || role == QAccessible::Client)
             faults << QStringLiteral("no role: ") + describe(item);
-        if (!face || face->text(QAccessible::Name).trimmed().isEmpty())
+        // Qt withholds a password field's name; readers speak its description, the hint.
+        const bool password = item->property("echoMode").toInt() == 2; // TextInput.Password
+        const QString name = !face ? QString()
+                             : password && face->text(QAccessible::Name).isEmpty()
+                                 ? face->text(QAccessible::Description)
+                                 : face->text(QAccessible::Name);
+        if (name.trimmed().isEmpty())
             faults << QStringLiteral("no name: ") + describe(item);
     }
 
-    // Tab from the first stop around the whole chain once.
+    // Tab around the whole chain once, from wherever the focus is.
     QSet<QQuickItem *> reached;
-    if (!stops.isEmpty()) {
-        stops.first()->forceActiveFocus(Qt::TabFocusReason);
-        for (int step = 0; step <= 2 * stops.size() + 4; ++step) {
-            QQuickItem *focused = window->activeFocusItem();
-            if (step > 0 && focused == stops.first())
-                break;
-            if (focused && stops.contains(focused) && !reached.contains(focused)) {
-                reached.insert(focused);
-                if (!ringShown(focused))
-                    faults << QStringLiteral("no focus ring: ") + describe(focused);
-            }
-            QTest::keyClick(window, Qt::Key_Tab);
-        }
+    QQuickItem *first = nullptr;
+    for (int step = 0; !stops.isEmpty() && step <= 2 * stops.size() + 4; ++step) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        QQuickItem *focused = window->activeFocusItem();
+        if (!focused || !stops.contains(focused))
+            continue;
+        if (focused == first)
+            break;
+        if (!first)
+            first = focused;
+        reached.insert(focused);
+        // A text field's frame may be drawn by the box around it.
+        const bool framed = editable(focused) && focused->parentItem() && ringShown(focused->parentItem());
+        if (!ringShown(focused) && !framed)
+            faults << QStringLiteral("no focus ring: ") + describe(focused);
     }
     for (QQuickItem *stop : std::as_const(stops)) {
         if (!reached.contains(stop))

@@ -53,8 +53,8 @@ private slots:
     {
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("shown");
-        const QStringList all{QStringLiteral("Alice Martin"), QStringLiteral("王小明"), QStringLiteral("Émile"),
-                              QStringLiteral("小林的笔记本"), QStringLiteral("Bob")};
+        const QStringList all{QStringLiteral("Alice Martin"), QStringLiteral("王小明"),
+                              QStringLiteral("Émile"), QStringLiteral("小林的笔记本"), QStringLiteral("Bob")};
         QTest::newRow("empty") << QString() << all;
         QTest::newRow("blank") << QStringLiteral("   ") << all;
         QTest::newRow("display name, other case") << QStringLiteral("MARTIN") << QStringList{all[0]};
@@ -112,7 +112,8 @@ private slots:
         QAbstractItemModelTester tester(&filter, QAbstractItemModelTester::FailureReportingMode::QtTest);
         filter.setSourceModel(&_source);
         filter.setQuery(QStringLiteral("li"));
-        QCOMPARE(shownNames(filter), (QStringList{QStringLiteral("Alice Martin"), QStringLiteral("小林的笔记本")}));
+        QCOMPARE(shownNames(filter),
+                 (QStringList{QStringLiteral("Alice Martin"), QStringLiteral("小林的笔记本")}));
 
         addRow(_source, QStringLiteral("Lina"), QStringLiteral("lina"));
         addRow(_source, QStringLiteral("Zoe"), QStringLiteral("zoe"));
@@ -120,8 +121,8 @@ private slots:
         QCOMPARE(shownNames(filter), (QStringList{QStringLiteral("小林的笔记本"), QStringLiteral("Lina")}));
         // A renamed row enters or leaves as its new name matches.
         _source.item(0)->setData(QStringLiteral("Eli"), ConversationListModel::DisplayNameRole);
-        QCOMPARE(shownNames(filter),
-                 (QStringList{QStringLiteral("Eli"), QStringLiteral("小林的笔记本"), QStringLiteral("Lina")}));
+        QCOMPARE(shownNames(filter), (QStringList{QStringLiteral("Eli"), QStringLiteral("小林的笔记本"),
+                                                  QStringLiteral("Lina")}));
     }
 };
 
