@@ -1,8 +1,9 @@
 // Renders every screen in the light and the dark theme, offscreen with the software
-// renderer, and writes one PNG per view and theme; each view in the light theme is
-// walked as a screen reader and a keyboard user go through it. The signed-out views talk to a
+// renderer, and writes one PNG per view and theme. The signed-out views talk to a
 // server that never answers; the signed-in ones to a parlo-server filled with
 // conversations as clients fill it.
+// Each view in the light theme is then walked as a screen reader and a keyboard user
+// go through it; a control without role, name, Tab stop or focus ring fails the run.
 
 #include "accessibility_walk.h"
 #include "app_state_provider.h"
@@ -39,9 +40,10 @@ struct Shot {
     QPoint page;  // a point that shows the page colour (in a dialog: the dialog's own); none under an overlay
     QVariantMap properties = {};
     // What a user does before the picture, steps apart by ";": "select:USERNAME",
-    // "open:TITLE", "devices", "search:QUERY", "tab:COUNT", one of the account verbs of `actOnAccount`, then
-    // in the open chat "menu:TEXT", "forward:TEXT", "reveal", "pending:NAME:PERCENT", "drag" or
-    // "view:latest".
+    // "open:TITLE", "devices", one of the account verbs of `actOnAccount`, then in
+    // the open chat "menu:TEXT", "forward:TEXT", "reveal", "pending:NAME:PERCENT",
+    // "drag" or "view:latest".
+    // Also "search:QUERY" (the home lists' filter) and "tab:COUNT" (presses of Tab).
     QString action = {};
 };
 
