@@ -16,7 +16,6 @@ AppTextField {
     bottomPadding: 0
     font: Theme.font(13.5)
     placeholderText: "搜索"
-    Accessible.role: Accessible.EditableText
     Accessible.name: "搜索会话"
     // Edits write the query; the query, cleared or typed in the other layout, writes back.
     text: home.shown.query

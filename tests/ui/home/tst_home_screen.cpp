@@ -2,6 +2,7 @@
 // both layouts, their empty texts, the search field, the embedded chat view,
 // pages and the add-friend dialog.
 
+#include "accessibility_walk.h"
 #include "coro_test.h"
 #include "home_window.h"
 #include "screens/home/home_screen_state.h"
@@ -272,6 +273,8 @@ private slots:
         // Escape closes without a result.
         QMetaObject::invokeMethod(dialog, "open");
         QTRY_VERIFY(field->hasActiveFocus());
+        const QStringList faults = accessibilityFaults(ui.window.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         field->setProperty("text", QStringLiteral("cleo"));
         QTest::keyClick(ui.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!dialog->property("visible").toBool());
