@@ -28,6 +28,7 @@ qt_add_qml_module(app
     screens/register_screen.h screens/register_screen.cpp
     screens/home/chat_selection.h screens/home/chat_selection.cpp
     screens/home/conversation_list_model.h screens/home/conversation_list_model.cpp
+    screens/home/conversation_filter_model.h screens/home/conversation_filter_model.cpp
     screens/home/home_screen_state.h screens/home/home_screen_state.cpp
     screens/home/window_title.h screens/home/window_title.cpp
     screens/chat/message_ownership.h screens/chat/message_ownership.cpp
@@ -76,6 +77,7 @@ qt_add_qml_module(app
     ui/AppIconButton.qml
     ui/BrandMark.qml
     ui/HoverBox.qml
+    ui/FocusRing.qml
     ui/Spinner.qml
     ui/ToastView.qml
     ui/AuthLayout.qml
@@ -89,6 +91,7 @@ qt_add_qml_module(app
     screens/home/HomeScreen.qml
     screens/home/HomeWide.qml
     screens/home/HomeSidebar.qml
+    screens/home/SearchField.qml
     screens/home/HomeNavItem.qml
     screens/home/SectionHeader.qml
     screens/home/HomeWelcome.qml

@@ -14,6 +14,8 @@ Button {
     Layout.fillWidth: true
     implicitHeight: Theme.styles.buttonHeight
     font: Theme.styles.buttonLabel
+    Accessible.role: Accessible.Button
+    Accessible.name: text
 
     contentItem: Item {
         Text {
@@ -40,8 +42,12 @@ Button {
     background: Rectangle {
         radius: Theme.styles.buttonRadius
         color: button.danger ? Theme.danger : Theme.scheme.primary
-        border.width: button.visualFocus ? 2 : 0
-        border.color: Theme.scheme.onSurface
         opacity: !button.enabled && !button.busy ? 0.4 : button.down ? 0.8 : button.hovered ? 0.9 : 1
+
+        FocusRing {
+            visible: button.visualFocus
+            radius: parent.radius
+            border.color: Theme.scheme.onSurface
+        }
     }
 }

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Parlo
 
-// A small round button showing one icon; `tip` is its tooltip and its accessible name.
+// A small round button showing one icon; `tip` is its tooltip, shown on hover and
+// on keyboard focus, and its accessible name.
 Button {
     id: button
 
@@ -13,6 +14,7 @@ Button {
     implicitWidth: 32
     implicitHeight: 32
     padding: 0
+    Accessible.role: Accessible.Button
     Accessible.name: tip
 
     contentItem: AppIcon {
@@ -26,10 +28,15 @@ Button {
     background: Rectangle {
         radius: width / 2
         color: button.hovered || button.down ? Theme.colors.hover : "transparent"
+
+        FocusRing {
+            visible: button.visualFocus
+            radius: parent.radius
+        }
     }
 
     AppToolTip {
-        visible: button.hovered && button.tip !== ""
+        visible: (button.hovered || button.visualFocus) && button.tip !== ""
         text: button.tip
     }
 

@@ -10,6 +10,8 @@ Button {
     property bool danger: false
 
     font: Theme.styles.textButtonLabel
+    Accessible.role: Accessible.Button
+    Accessible.name: text
     padding: 8
     leftPadding: 12
     rightPadding: 12
@@ -30,7 +32,10 @@ Button {
         implicitHeight: 36
         radius: 8
         color: button.hovered || button.down ? Theme.colors.hover : "transparent"
-        border.width: button.visualFocus ? 2 : 0
-        border.color: Theme.styles.fieldFocusBorder
+
+        FocusRing {
+            visible: button.visualFocus
+            radius: parent.radius
+        }
     }
 }

@@ -22,6 +22,9 @@ T.TextField {
     selectedTextColor: Theme.colors.onAccent
     // The first family of the chain that has it draws a round bullet; a CJK font's is a speck.
     passwordCharacter: "•"
+    // The hint names the field unless the form gives a better name.
+    Accessible.role: Accessible.EditableText
+    Accessible.name: placeholderText
 
     Text {
         id: hint
@@ -43,8 +46,14 @@ T.TextField {
         implicitWidth: 240
         radius: Theme.styles.fieldRadius
         color: Theme.colors.fill
-        border.width: field.error ? Theme.styles.fieldErrorBorderWidth
-                                  : field.activeFocus ? Theme.styles.fieldFocusBorderWidth : 0
-        border.color: field.error ? Theme.danger : Theme.styles.fieldFocusBorder
+        border.width: field.error ? Theme.styles.fieldErrorBorderWidth : 0
+        border.color: Theme.danger
+
+        FocusRing {
+            visible: field.activeFocus
+            radius: parent.radius
+            border.width: field.error ? Theme.styles.fieldErrorBorderWidth : Theme.styles.fieldFocusBorderWidth
+            border.color: field.error ? Theme.danger : Theme.styles.fieldFocusBorder
+        }
     }
 }

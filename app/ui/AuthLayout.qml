@@ -27,6 +27,7 @@ Rectangle {
         anchors.margins: 12
         text: "←"
         font: Theme.font(20)
+        Accessible.name: "返回"
         onClicked: layout.back()
         AppToolTip { text: "返回"; visible: parent.hovered }
     }

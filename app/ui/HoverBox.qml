@@ -2,8 +2,9 @@ import QtQuick
 import Parlo
 
 // A row, tile or card: lit while hovered, `selected` when it is the chosen one,
-// the hand cursor always, and `tap` from a click anywhere inside. The children
-// are the content; they can read `hovered`.
+// the hand cursor always, and `tap` from a click anywhere inside or from Space
+// or Enter while it has the keyboard focus. The children are the content; they
+// can read `hovered`. Give it an `Accessible.name`.
 Item {
     id: box
 
@@ -16,6 +17,14 @@ Item {
 
     implicitWidth: body.childrenRect.width
     implicitHeight: body.childrenRect.height
+    // Only Tab gives it focus (a click does not), so the ring shows keyboard focus alone.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Button
+    Accessible.focusable: true
+    Accessible.onPressAction: tap()
+    Keys.onSpacePressed: tap()
+    Keys.onReturnPressed: tap()
+    Keys.onEnterPressed: tap()
 
     // Under the content, so that controls inside the box keep their own clicks.
     MouseArea {
@@ -29,6 +38,11 @@ Item {
         radius: box.borderRadius
         clip: true
         color: box.selected ? Theme.colors.selected : box.hovered ? Theme.colors.hover : "transparent"
+    }
+
+    FocusRing {
+        visible: box.activeFocus
+        radius: box.borderRadius
     }
 
     HoverHandler {

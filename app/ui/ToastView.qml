@@ -19,6 +19,9 @@ Item {
         color: Theme.scheme.primary
         opacity: view.queue && view.queue.showing ? 1 : 0
         visible: opacity > 0
+        // Screen readers announce an alert when it appears and when its name changes.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: message.text
 
         Behavior on opacity {
             NumberAnimation {

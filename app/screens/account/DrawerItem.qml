@@ -38,8 +38,11 @@ AbstractButton {
     background: Rectangle {
         radius: 10
         color: item.hovered || item.down ? Theme.colors.hover : "transparent"
-        border.width: item.visualFocus ? 2 : 0
-        border.color: Theme.styles.fieldFocusBorder
+
+        FocusRing {
+            visible: item.visualFocus
+            radius: parent.radius
+        }
     }
 
     HoverHandler {

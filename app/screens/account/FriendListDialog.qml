@@ -120,6 +120,7 @@ AppDialog {
             id: removeItem
             objectName: "removeFriendItem"
             text: "删除好友"
+            Accessible.name: text
             implicitHeight: 42
             onTriggered: if (dialog.visible) {
                 confirm.friendId = menu.friendId

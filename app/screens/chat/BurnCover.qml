@@ -22,6 +22,14 @@ Text {
     color: Qt.rgba(textColor.r, textColor.g, textColor.b, 0.9)
     Accessible.role: Accessible.Button
     Accessible.name: text
+    activeFocusOnTab: true
+    Keys.onSpacePressed: revealRequested()
+    Keys.onReturnPressed: revealRequested()
+
+    FocusRing {
+        visible: cover.activeFocus
+        radius: 12
+    }
 
     TapHandler {
         onTapped: cover.revealRequested()

@@ -20,13 +20,16 @@ Item {
         height: 52
         radius: height / 2
         color: Theme.colors.fill
-        border.width: 1.5
+
         // The outline fades in and out with the focus, in the theme's own ink.
-        border.color: {
-            const ink = Theme.dark ? 1 : 0
-            return Qt.rgba(ink, ink, ink, input.activeFocus ? 0.45 : 0)
+        FocusRing {
+            radius: parent.radius
+            border.width: 1.5
+            border.color: Theme.dark ? Qt.rgba(1, 1, 1, 0.45) : Qt.rgba(0, 0, 0, 0.45)
+            opacity: input.activeFocus ? 1 : 0
+            visible: input.activeFocus || opacity > 0
+            Behavior on opacity { NumberAnimation { duration: 150 } }
         }
-        Behavior on border.color { ColorAnimation { duration: 150 } }
 
         AppIconButton {
             id: attach
@@ -108,6 +111,12 @@ Item {
                 radius: width / 2
                 color: Theme.dark ? "white" : "black"
                 opacity: send.down ? 0.8 : 1
+
+                FocusRing {
+                    anchors.margins: -3
+                    visible: send.visualFocus
+                    radius: width / 2
+                }
             }
             onClicked: row.composer.submit()
             HoverHandler { cursorShape: Qt.PointingHandCursor }

@@ -50,6 +50,11 @@ Column {
             color: retryButton.hovered ? Theme.colors.hover : "transparent"
             border.width: 1
             border.color: Theme.colors.border
+
+            FocusRing {
+                visible: retryButton.visualFocus
+                radius: parent.radius
+            }
         }
     }
 }

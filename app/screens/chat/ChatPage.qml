@@ -18,20 +18,17 @@ Page {
         implicitHeight: Theme.styles.appBarHeight
         color: Theme.scheme.surface
 
-        ToolButton {
+        AppIconButton {
             id: back
             objectName: "back"
             anchors.left: parent.left
             anchors.leftMargin: 4
             anchors.verticalCenter: parent.verticalCenter
-            Accessible.name: "返回"
-            contentItem: AppIcon { name: "arrow_back"; size: Theme.styles.iconSize; color: Theme.scheme.onSurface }
-            background: Rectangle {
-                implicitWidth: 40
-                implicitHeight: 40
-                radius: 20
-                color: back.hovered ? Theme.colors.hover : "transparent"
-            }
+            implicitWidth: 40
+            implicitHeight: 40
+            iconName: "arrow_back"
+            iconSize: Theme.styles.iconSize
+            tip: "返回"
             onClicked: page.StackView.view.pop()
         }
 

@@ -106,6 +106,12 @@ Popup {
         background: Rectangle {
             radius: width / 2
             color: Qt.rgba(1, 1, 1, 0.16)
+
+            FocusRing {
+                visible: viewerButton.visualFocus
+                radius: parent.radius
+                border.color: "white"
+            }
         }
     }
 }

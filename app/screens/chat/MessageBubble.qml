@@ -36,7 +36,16 @@ Item {
 
     implicitHeight: bubble.height
     Accessible.role: Accessible.ListItem
-    Accessible.name: pending ? fileName : type === "text" || recalled ? text : fileName
+    // A hidden burn-after-read text is named by its kind alone, never by its words.
+    Accessible.name: burnHidden ? "阅后即焚消息"
+                   : pending ? fileName
+                   : type === "text" || recalled ? text
+                   : type === "image" ? "图片"
+                   : fileName
+    Accessible.focusable: true
+    // Tab stops at each message; the menu key opens its menu at the bubble's centre.
+    activeFocusOnTab: true
+    Keys.onMenuPressed: menuRequested(Qt.point(bubble.x + bubble.width / 2, bubble.height / 2))
 
     // Plays when the row is first drawn, never again for the same message.
     property real entry: 1
@@ -73,6 +82,12 @@ Item {
                 anchors.right: row.mine ? parent.right : undefined
                 width: body.width
                 height: body.height
+
+                FocusRing {
+                    anchors.margins: -3
+                    visible: row.activeFocus
+                    radius: 16
+                }
 
                 BubbleFrame {
                     anchors.fill: parent

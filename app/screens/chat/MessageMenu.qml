@@ -33,6 +33,7 @@ Menu {
 
             objectName: "menu_" + modelData.value
             text: modelData.label
+            Accessible.name: text
             implicitHeight: 38
             leftPadding: 12
             rightPadding: 16

@@ -85,6 +85,15 @@ Column {
             color: Theme.colors.onAccent
             Accessible.role: Accessible.Button
             Accessible.name: text
+            activeFocusOnTab: true
+            Keys.onSpacePressed: pending.cancelRequested()
+            Keys.onReturnPressed: pending.cancelRequested()
+            FocusRing {
+                anchors.margins: -3
+                visible: parent.activeFocus
+                radius: 4
+                border.color: Theme.colors.onAccent
+            }
             TapHandler { onTapped: pending.cancelRequested() }
             HoverHandler { cursorShape: Qt.PointingHandCursor }
         }

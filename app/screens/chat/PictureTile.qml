@@ -23,8 +23,12 @@ Item {
 
     implicitWidth: 220
     implicitHeight: drawn ? Math.round(220 * shown.aspect) : 150
-    Accessible.role: Accessible.Graphic
+    Accessible.role: Accessible.Button
     Accessible.name: "图片"
+    Accessible.description: "点击查看大图"
+    activeFocusOnTab: true
+    Keys.onSpacePressed: pictures.open(messageId)
+    Keys.onReturnPressed: pictures.open(messageId)
 
     Loader {
         objectName: "pictureImage"
@@ -79,6 +83,11 @@ Item {
         }
     }
 
+    FocusRing {
+        visible: tile.activeFocus
+        radius: 12
+    }
+
     TapHandler {
         onTapped: tile.pictures.open(tile.messageId)
     }
@@ -99,6 +108,15 @@ Item {
         color: Qt.rgba(0, 0, 0, 0.45)
         Accessible.role: Accessible.Button
         Accessible.name: "下载图片"
+        activeFocusOnTab: visible
+        Keys.onSpacePressed: if (!tile.busy) tile.saving.save(tile.messageId)
+        Keys.onReturnPressed: if (!tile.busy) tile.saving.save(tile.messageId)
+
+        FocusRing {
+            visible: download.activeFocus
+            radius: width / 2
+            border.color: "white"
+        }
 
         Spinner {
             anchors.centerIn: parent
@@ -120,7 +138,7 @@ Item {
         }
         HoverHandler { id: downloadHover }
         AppToolTip {
-            visible: downloadHover.hovered
+            visible: downloadHover.hovered || download.activeFocus
             text: "下载图片"
         }
     }

@@ -25,18 +25,16 @@ Rectangle {
             anchors.rightMargin: 10
             spacing: 12
 
-            AppAvatar {
+            HoverBox {
                 objectName: "accountAvatar"
-                name: AppStateProvider.state.username
-                size: 30
-                Accessible.role: Accessible.Button
+                implicitWidth: 30
+                implicitHeight: 30
+                borderRadius: 15
                 Accessible.name: AppStateProvider.state.username
-                Accessible.onPressAction: compact.accountRequested()
-                TapHandler {
-                    onTapped: compact.accountRequested()
-                }
-                HoverHandler {
-                    cursorShape: Qt.PointingHandCursor
+                onTap: compact.accountRequested()
+                AppAvatar {
+                    name: AppStateProvider.state.username
+                    size: 30
                 }
             }
             Text {
@@ -60,6 +58,16 @@ Rectangle {
         }
     }
 
+    SearchField {
+        id: search
+        anchors.top: appBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 12
+        anchors.topMargin: 4
+        home: compact.home
+    }
+
     ListView {
         id: list
         objectName: "compactList"
@@ -69,7 +77,8 @@ Rectangle {
         readonly property bool loading: AppStateProvider.state.loading
         readonly property real pullDistance: Math.max(0, -verticalOvershoot)
 
-        anchors.top: appBar.bottom
+        anchors.top: search.bottom
+        anchors.topMargin: 8
         anchors.bottom: parent.bottom
         width: parent.width
         leftMargin: 12
@@ -77,7 +86,7 @@ Rectangle {
         spacing: 2
         clip: true
         boundsBehavior: Flickable.DragOverBounds
-        model: compact.home.conversations
+        model: compact.home.shown
         ScrollBar.vertical: ScrollBar {}
 
         onLoadingChanged: if (!loading) pulled = false
@@ -165,7 +174,7 @@ Rectangle {
             topPadding: 20
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: "还没有会话，点右上角添加好友"
+            text: compact.home.shown.query.trim() !== "" ? "没有匹配的会话" : "还没有会话，点右上角添加好友"
             font: Theme.font(13)
             color: Theme.colors.textSecondary
         }
@@ -175,7 +184,7 @@ Rectangle {
     Spinner {
         objectName: "pullIndicator"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: appBar.height + Math.min(list.pullDistance, 64) / 2 - height / 2 + 8
+        y: list.y + Math.min(list.pullDistance, 64) / 2 - height / 2 + 8
         visible: list.pullDistance > 0 || (list.pulled && list.loading)
         opacity: list.pulled ? 1 : Math.min(1, list.pullDistance / 64)
     }

@@ -35,6 +35,14 @@ Rectangle {
             }
         }
 
+        SearchField {
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.bottomMargin: 8
+            home: sidebar.home
+        }
+
         HomeNavItem {
             objectName: "addFriend"
             Layout.fillWidth: true
@@ -81,7 +89,7 @@ Rectangle {
             clip: true
             spacing: 2
             boundsBehavior: Flickable.StopAtBounds
-            model: sidebar.home.conversations
+            model: sidebar.home.shown
             ScrollBar.vertical: ScrollBar {}
             delegate: ConversationRow {
                 width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
@@ -96,7 +104,7 @@ Rectangle {
                 width: parent.width - 40
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: "还没有会话，先添加一位好友吧"
+                text: sidebar.home.shown.query.trim() !== "" ? "没有匹配的会话" : "还没有会话，先添加一位好友吧"
                 font: Theme.font(12.5)
                 color: Theme.colors.textSecondary
             }

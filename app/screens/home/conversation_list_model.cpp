@@ -82,6 +82,8 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
         return row.keyChanged;
     case UnreadCountRole:
         return row.unreadCount;
+    case UsernameRole:
+        return c.peerUsername;
     default:
         return {};
     }
@@ -100,6 +102,7 @@ QHash<int, QByteArray> ConversationListModel::roleNames() const
         {SelectedRole, "selected"},
         {KeyChangedRole, "keyChanged"},
         {UnreadCountRole, "unreadCount"},
+        {UsernameRole, "username"},
     };
 }
 

@@ -48,6 +48,7 @@ public:
         KeyChangedRole,
         // Messages from the friend not yet seen here: 0 when read.
         UnreadCountRole,
+        UsernameRole,
     };
     Q_ENUM(Role)
 

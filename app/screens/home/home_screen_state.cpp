@@ -8,7 +8,10 @@
 
 namespace parlo {
 
-HomeScreenState::HomeScreenState(QObject *parent) : QObject(parent), _conversations(this) {}
+HomeScreenState::HomeScreenState(QObject *parent) : QObject(parent), _conversations(this), _shown(this)
+{
+    _shown.setSourceModel(&_conversations);
+}
 
 void HomeScreenState::setAppState(AppState *state)
 {
@@ -57,9 +60,10 @@ QVariantMap HomeScreenState::chatInputs() const
 
 void HomeScreenState::activate(int row)
 {
-    if (row < 0 || row >= _conversations.rowCount())
+    if (row < 0 || row >= _shown.rowCount())
         return;
-    const Conversation conversation = _conversations.conversationAt(row);
+    const Conversation conversation =
+        _conversations.conversationAt(_shown.mapToSource(_shown.index(row, 0)).row());
     if (wide())
         _select(conversation);
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "screens/home/chat_selection.h"
+#include "screens/home/conversation_filter_model.h"
 #include "screens/home/conversation_list_model.h"
 
 #include <QCoro/QCoroTask>
@@ -26,6 +27,8 @@ class HomeScreenState : public QObject {
     Q_PROPERTY(qreal width READ width WRITE setWidth NOTIFY widthChanged)
     Q_PROPERTY(bool wide READ wide NOTIFY wideChanged)
     Q_PROPERTY(parlo::ConversationListModel *conversations READ conversations CONSTANT)
+    // The conversations the lists show: those matching the search field.
+    Q_PROPERTY(parlo::ConversationFilterModel *shown READ shown CONSTANT)
     Q_PROPERTY(bool hasSelection READ hasSelection NOTIFY selectionChanged)
     Q_PROPERTY(bool selectedIsSelf READ selectedIsSelf NOTIFY selectionChanged)
     // Changes only when another conversation opens: the embedded chat view lives as long as it.
@@ -45,6 +48,7 @@ public:
     void setWidth(qreal width);
     bool wide() const { return _width >= wideFrom; }
     ConversationListModel *conversations() { return &_conversations; }
+    ConversationFilterModel *shown() { return &_shown; }
 
     const ChatSelection &selection() const { return _selection; }
     bool hasSelection() const { return _selection.peerId.has_value(); }
@@ -54,7 +58,7 @@ public:
     // peerPublicKey, isOwnDevice, deviceId ("" for none).
     Q_INVOKABLE QVariantMap chatInputs() const;
 
-    // A tapped row: opened beside the list when wide, as a page when compact.
+    // A tapped row of `shown`: opened beside the list when wide, as a page when compact.
     Q_INVOKABLE void activate(int row);
     // Opens the first conversation with that user name (any letter case), if there is one.
     Q_INVOKABLE void selectByUsername(const QString &name);
@@ -98,6 +102,7 @@ private:
     bool _refreshScheduled = false;
     qreal _width = 0;
     ConversationListModel _conversations;
+    ConversationFilterModel _shown;
     ChatSelection _selection;
 };
 

@@ -67,8 +67,11 @@ Page {
                     height: parent.height + 8
                     radius: width / 2
                     color: "transparent"
-                    border.width: avatarButton.visualFocus ? 2 : 0
-                    border.color: Theme.styles.fieldFocusBorder
+
+                    FocusRing {
+                        visible: avatarButton.visualFocus
+                        radius: parent.radius
+                    }
                 }
 
                 Rectangle {

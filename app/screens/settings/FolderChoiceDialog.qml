@@ -62,8 +62,11 @@ AppDialog {
                 background: Rectangle {
                     radius: 10
                     color: option.hovered || option.down ? Theme.colors.hover : "transparent"
-                    border.width: option.visualFocus ? 2 : 0
-                    border.color: Theme.styles.fieldFocusBorder
+
+                    FocusRing {
+                        visible: option.visualFocus
+                        radius: parent.radius
+                    }
                 }
                 onClicked: {
                     dialog.close()

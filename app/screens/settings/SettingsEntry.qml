@@ -70,8 +70,11 @@ AbstractButton {
     background: Rectangle {
         radius: 10
         color: entry.hovered || entry.down ? Theme.colors.hover : "transparent"
-        border.width: entry.visualFocus ? 2 : 0
-        border.color: Theme.styles.fieldFocusBorder
+
+        FocusRing {
+            visible: entry.visualFocus
+            radius: parent.radius
+        }
     }
 
     HoverHandler {

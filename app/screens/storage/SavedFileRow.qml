@@ -80,8 +80,11 @@ AbstractButton {
     background: Rectangle {
         radius: 10
         color: row.hovered || row.down ? Theme.colors.hover : "transparent"
-        border.width: row.visualFocus ? 2 : 0
-        border.color: Theme.styles.fieldFocusBorder
+
+        FocusRing {
+            visible: row.visualFocus
+            radius: parent.radius
+        }
     }
 
     HoverHandler {

@@ -244,6 +244,35 @@ private slots:
         QCOMPARE(selectedRows(_rows()), QStringList{QStringLiteral("Bobby")});
     }
 
+    // Rows are tapped in the filtered list; the open conversation outlives the filter.
+    void searchNarrowsWhatOpens()
+    {
+        ConversationFilterModel *shown = _home->shown();
+        QAbstractItemModelTester tester(shown, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QSignalSpy keyChanges(_home.get(), &HomeScreenState::selectionKeyChanged);
+
+        shown->setQuery(QStringLiteral("设"));
+        QCOMPARE(shown->rowCount(), 1);
+        _home->activate(0);
+        QCOMPARE(_home->selection().title, QStringLiteral("设备"));
+
+        shown->setQuery(QStringLiteral("BOB"));
+        await(_alice->state.refresh());
+        QCOMPARE(shown->rowCount(), 1);
+        _home->activate(0);
+        QCOMPARE(_home->selection().title, QStringLiteral("Bobby"));
+
+        shown->setQuery(QStringLiteral("gin"));
+        QCOMPARE(shown->index(0, 0).data(ConversationListModel::UsernameRole).toString(),
+                 QStringLiteral("gina"));
+        _home->activate(1); // past the end: nothing happens
+        QCOMPARE(_home->selection().title, QStringLiteral("Bobby"));
+        shown->setQuery(QString());
+        QCOMPARE(shown->rowCount(), _rows().rowCount());
+        QCOMPARE(selectedRows(_rows()), QStringList{QStringLiteral("Bobby")});
+        QCOMPARE(keyChanges.size(), 2);
+    }
+
     void compactOpensPages()
     {
         QSignalSpy pages(_home.get(), &HomeScreenState::chatPageRequested);

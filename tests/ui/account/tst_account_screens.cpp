@@ -1,7 +1,8 @@
 // The account drawer and the pages and dialogs it leads to, in an offscreen
 // window against the real server: opened by mouse, closed by Escape, fields
-// that stop at their limit.
+// that stop at their limit, every dialog named and reached by Tab.
 
+#include "accessibility_walk.h"
 #include "home_window.h"
 #include "server_process.h"
 
@@ -58,9 +59,12 @@ class AccountScreensTest : public QObject {
         click(ui.window.get(), entry);
         QTRY_VERIFY(isClosed(drawer));
     }
+    // Each dialog is first walked as a screen reader and a keyboard user go through it.
     void _escapeCloses(HomeWindow &ui, QObject *popup)
     {
         QTRY_VERIFY(isOpen(popup));
+        const QStringList faults = accessibilityFaults(ui.window.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         QTest::keyClick(ui.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(isClosed(popup));
     }

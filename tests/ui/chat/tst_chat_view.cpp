@@ -6,6 +6,7 @@
 #include "test_files.h"
 #include "test_paths.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QDir>
 #include <QMimeData>
@@ -235,6 +236,20 @@ private slots:
         QTest::keyClick(chat.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("visible").toBool());
         QCOMPARE(chat.key(0), QString::number(plain.id));
+        // From the keyboard: the menu key on the focused message.
+        chat.row(0)->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(chat.window.get(), Qt::Key_Menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::keyClick(chat.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+
+        // A screen reader reads a message's text, but only the kind of a hidden one.
+        const auto spoken = [&chat](int row) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(chat.row(row));
+            return face ? face->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(spoken(0), QStringLiteral("plain words"));
+        QCOMPARE(spoken(1), QStringLiteral("阅后即焚消息"));
 
         // The hidden text opens on a click and says it is about to burn.
         QQuickItem *cover = nullptr;
@@ -244,6 +259,7 @@ private slots:
                           cover->mapToScene(QPointF(cover->width() / 2, cover->height() / 2)).toPoint());
         QTRY_COMPARE(chat.row(1)->property("text").toString(), QStringLiteral("🔥 看完就烧"));
         QTRY_VERIFY(findItem(chat.row(1), QStringLiteral("burnCountdown")));
+        QCOMPARE(spoken(1), QStringLiteral("🔥 看完就烧"));
 
         // Under the pointer the text turns selectable, and is still drawn.
         QQuickItem *text = findItem(chat.row(1), QStringLiteral("messageText"));

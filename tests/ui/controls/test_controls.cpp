@@ -1,6 +1,7 @@
 #include "test_paths.h"
 #include "ui/toast_queue.h"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -110,6 +111,11 @@ private slots:
         for (const QString &message : messages) {
             QTRY_COMPARE(text->property("text").toString(), message);
             QTRY_COMPARE(bubble->opacity(), 1.0);
+            // A screen reader announces an alert by its name.
+            QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(bubble);
+            QVERIFY(alert);
+            QCOMPARE(alert->role(), QAccessible::AlertMessage);
+            QCOMPARE(alert->text(QAccessible::Name), message);
             // Still the same toast: the next one waits.
             QCOMPARE(text->property("text").toString(), message);
         }
@@ -160,6 +166,25 @@ private slots:
         QCOMPARE(cursor(noTap), Qt::PointingHandCursor);
         QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(50, 125));
         QCOMPARE(window->property("taps").toInt(), 1);
+        // A click gives no focus, so no ring.
+        QVERIFY(!withTap->hasActiveFocus());
+
+        // Tab reaches each box with its ring; Space and Enter tap.
+        const auto ring = [](QQuickItem *box) { return box->findChild<QQuickItem *>("focusRing"); };
+        QVERIFY(!ring(withTap)->isVisible());
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QTRY_VERIFY(withTap->hasActiveFocus());
+        QVERIFY(ring(withTap)->isVisible());
+        QTest::keyClick(window.get(), Qt::Key_Space);
+        QTest::keyClick(window.get(), Qt::Key_Return);
+        QCOMPARE(window->property("taps").toInt(), 3);
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QVERIFY(noTap->hasActiveFocus());
+        QVERIFY(!ring(withTap)->isVisible());
+        QVERIFY(ring(noTap)->isVisible());
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(withTap);
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
     }
 
     void avatarDrawsItsPresence_data()

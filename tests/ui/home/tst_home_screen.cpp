@@ -1,7 +1,8 @@
 // The home screen in an offscreen window, signed in against the real server:
-// both layouts, their empty texts, the embedded chat view, pages and the
-// add-friend dialog.
+// both layouts, their empty texts, the search field, the embedded chat view,
+// pages and the add-friend dialog.
 
+#include "accessibility_walk.h"
 #include "coro_test.h"
 #include "home_window.h"
 #include "screens/home/home_screen_state.h"
@@ -12,6 +13,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -56,6 +58,7 @@ private slots:
         await(_ben->state.uploadAvatar(png, QStringLiteral("ben.png")));
         await(_ann->messaging().addFriend(QStringLiteral("ben")));
         await(_ann->messaging().addFriend(QStringLiteral("cleo")));
+        await(_cleo->state.updateProfile(QStringLiteral("克莉奥")));
         await(_cleo->messaging().sendText(_ann->id(), QStringLiteral("yo"), _ann->publicKey(), std::nullopt,
                                           std::nullopt));
         // Ann's laptop, online under its name.
@@ -130,6 +133,69 @@ private slots:
         QTRY_VERIFY(compactText && compactText->isVisible());
         QCOMPARE(compactText->property("text").toString(), QStringLiteral("还没有会话，点右上角添加好友"));
         QVERIFY(ui.inside("homeCompact", "myDevicesCard")->isVisible());
+    }
+
+    // Ctrl+F, typing (Latin keys, Chinese through the input method) and Escape, in both layouts.
+    void searchNarrowsTheList_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("wide") << 800 << QStringLiteral("homeSidebar") << QStringLiteral("conversationList");
+        QTest::newRow("compact") << 500 << QStringLiteral("homeCompact") << QStringLiteral("compactList");
+    }
+
+    void searchNarrowsTheList()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, layout);
+        QFETCH(QString, list);
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), width);
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        QTRY_COMPARE(ui.home->conversations()->rowCount(), 2);
+        QQuickItem *field = ui.inside(layout, QStringLiteral("searchField"));
+        QQuickItem *rows = ui.inside(layout, list);
+        QVERIFY(field && rows);
+        const auto shownTitles = [&] {
+            QStringList titles;
+            for (int row = 0; row < rows->property("count").toInt(); ++row)
+                titles << ui.home->shown()
+                              ->index(row, 0)
+                              .data(ConversationListModel::DisplayNameRole)
+                              .toString();
+            return titles;
+        };
+        if (width >= 800) {
+            ui.home->selectByUsername(QStringLiteral("ben"));
+            QTRY_VERIFY(ui.shown("embeddedChat"));
+        }
+
+        QTest::keyClick(ui.window.get(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QInputMethodEvent chinese;
+        chinese.setCommitString(QStringLiteral("莉奥"));
+        QCoreApplication::sendEvent(field, &chinese);
+        QTRY_COMPARE(shownTitles(), QStringList{QStringLiteral("克莉奥")});
+        QVERIFY(!ui.inside(layout, QStringLiteral("emptyText"))->isVisible());
+        // The conversation open beside the list stays open while filtered out.
+        if (width >= 800)
+            QCOMPARE(ui.find("embeddedChat")->property("peerName").toString(), QStringLiteral("ben"));
+
+        QTest::keyClick(ui.window.get(), Qt::Key_Escape);
+        QTRY_COMPARE(rows->property("count").toInt(), 2);
+        QCOMPARE(field->property("text").toString(), QString());
+
+        QTest::keyClick(ui.window.get(), 'B');
+        QTest::keyClick(ui.window.get(), 'E');
+        QTRY_COMPARE(shownTitles(), QStringList{QStringLiteral("ben")});
+        QTest::keyClick(ui.window.get(), 'x');
+        QTRY_COMPARE(rows->property("count").toInt(), 0);
+        QQuickItem *empty = ui.inside(layout, QStringLiteral("emptyText"));
+        QTRY_VERIFY(empty->isVisible());
+        QCOMPARE(empty->property("text").toString(), QStringLiteral("没有匹配的会话"));
+        QTest::keyClick(ui.window.get(), Qt::Key_Escape);
+        QTRY_COMPARE(rows->property("count").toInt(), 2);
     }
 
     void compactPagesRefreshWhenClosed()
@@ -207,6 +273,8 @@ private slots:
         // Escape closes without a result.
         QMetaObject::invokeMethod(dialog, "open");
         QTRY_VERIFY(field->hasActiveFocus());
+        const QStringList faults = accessibilityFaults(ui.window.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         field->setProperty("text", QStringLiteral("cleo"));
         QTest::keyClick(ui.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!dialog->property("visible").toBool());

@@ -79,9 +79,10 @@ ApplicationWindow {
         }
         Row2 {
             AppTextField { placeholderText: "用户名"; Layout.preferredWidth: 220; Layout.fillWidth: false }
-            AppTextField { id: typed; text: "alice"; Layout.preferredWidth: 220; Layout.fillWidth: false }
+            AppTextField { id: typed; text: "alice"; placeholderText: "用户名"; Layout.preferredWidth: 220; Layout.fillWidth: false }
             AppTextField {
                 text: "secret"
+                placeholderText: "密码"
                 echoMode: TextInput.Password
                 error: true
                 Layout.preferredWidth: 220
@@ -110,6 +111,7 @@ ApplicationWindow {
                         height: 56
                         borderRadius: 10
                         selected: index === 0
+                        Accessible.name: modelData.name
                         RowLayout {
                             anchors.fill: parent
                             anchors.leftMargin: 10

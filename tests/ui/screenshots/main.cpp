@@ -2,7 +2,10 @@
 // renderer, and writes one PNG per view and theme. The signed-out views talk to a
 // server that never answers; the signed-in ones to a parlo-server filled with
 // conversations as clients fill it.
+// Each view in the light theme is then walked as a screen reader and a keyboard user
+// go through it; a control without role, name, Tab stop or focus ring fails the run.
 
+#include "accessibility_walk.h"
 #include "app_state_provider.h"
 #include "crypto/base64.h"
 #include "crypto/primitives.h"
@@ -27,6 +30,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <QTimer>
 #include <iterator>
@@ -45,6 +49,7 @@ struct Shot {
     // "open:TITLE", "devices", one of the account verbs of `actOnAccount`, then in
     // the open chat "menu:TEXT", "forward:TEXT", "reveal", "pending:NAME:PERCENT",
     // "drag", "view:latest", "send:TEXT" or "safety" (the safety number).
+    // Also "search:QUERY" (the home lists' filter) and "tab:COUNT" (presses of Tab).
     QString action = {};
 };
 
@@ -317,6 +322,15 @@ bool act(QObject *root, const QString &action)
         return QMetaObject::invokeMethod(state, "openMyDevices");
     if (verb == QLatin1String("select"))
         return QMetaObject::invokeMethod(state, "selectByUsername", Q_ARG(QString, name));
+    if (verb == QLatin1String("search")) {
+        auto *shown = state->property("shown").value<QObject *>();
+        return shown && shown->setProperty("query", name);
+    }
+    if (verb == QLatin1String("tab")) {
+        for (int i = 0; i < name.toInt(); ++i)
+            QTest::keyClick(qobject_cast<QQuickWindow *>(root), Qt::Key_Tab);
+        return true;
+    }
     if (action.startsWith(QLatin1String("open:"))) {
         const int row = conversationRow(state, name);
         return row >= 0 && QMetaObject::invokeMethod(state, "activate", Q_ARG(int, row));
@@ -375,6 +389,12 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
             ++failures;
         }
         QTextStream(stdout) << path << '\n';
+        if (theme.dark)
+            continue;
+        const QStringList faults = parlo::test::accessibilityFaults(window);
+        for (const QString &fault : faults)
+            QTextStream(stderr) << shot.name << ": " << fault << '\n';
+        failures += faults.isEmpty() ? 0 : 1;
     }
     return failures;
 }
@@ -506,6 +526,19 @@ int main(int argc, char *argv[])
          {476, 360},
          {},
          QStringLiteral("select:alice;forward:收到，周六见 👋")},
+        {"search-wide",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {700, 40},
+         {},
+         QStringLiteral("search:li")},
+        {"search-compact",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {200, 30},
+         compact,
+         QStringLiteral("search:li")},
+        {"focus-ring", "qrc:/shots/HomeShot.qml", signedInSettleMs, {700, 40}, {}, QStringLiteral("tab:6")},
         {"drawer", "qrc:/shots/HomeShot.qml", signedInSettleMs, {700, 40}, {}, QStringLiteral("drawer")},
         {"friend-list",
          "qrc:/shots/HomeShot.qml",

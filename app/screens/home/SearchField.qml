@@ -1,0 +1,58 @@
+import QtQuick
+import Parlo
+
+// The filter over the conversations, at the top of either layout's list. Both
+// layouts show the one query of `home`; Escape clears it and Ctrl+F comes here.
+AppTextField {
+    id: field
+
+    required property HomeScreenState home
+
+    objectName: "searchField"
+    implicitHeight: 36
+    leftPadding: 34
+    rightPadding: clear.visible ? 34 : 12
+    topPadding: 0
+    bottomPadding: 0
+    font: Theme.font(13.5)
+    placeholderText: "搜索"
+    Accessible.name: "搜索会话"
+    // Edits write the query; the query, cleared or typed in the other layout, writes back.
+    text: home.shown.query
+    onTextEdited: home.shown.query = text
+
+    Keys.onEscapePressed: event => {
+        if (text.length > 0)
+            home.shown.query = ""
+        else
+            event.accepted = false
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Find]
+        enabled: field.visible
+        onActivated: field.forceActiveFocus(Qt.ShortcutFocusReason)
+    }
+
+    AppIcon {
+        x: 10
+        anchors.verticalCenter: parent.verticalCenter
+        name: "search"
+        size: 18
+        color: Theme.colors.textSecondary
+    }
+    AppIconButton {
+        id: clear
+        objectName: "clearSearch"
+        anchors.right: parent.right
+        anchors.rightMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        implicitWidth: 28
+        implicitHeight: 28
+        visible: field.length > 0
+        iconName: "close"
+        iconSize: 16
+        tip: "清除"
+        onClicked: home.shown.query = ""
+    }
+}
