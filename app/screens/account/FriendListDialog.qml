@@ -88,6 +88,7 @@ AppDialog {
             id: safetyItem
             objectName: "safetyNumberItem"
             text: "安全码"
+            Accessible.name: text
             implicitHeight: 42
             onTriggered: if (dialog.visible) {
                 safety.peerId = menu.friendId

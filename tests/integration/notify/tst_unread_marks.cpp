@@ -102,7 +102,7 @@ private slots:
         await(_ann->state.refresh());
         QTRY_COMPARE(_book().count(_ben->id()), 3);
         QCOMPARE(unreadOf(*_home->conversations(), _ben->id()), 3);
-        QCOMPARE(unreadOf(*_home->conversations(), _cleo->id()), -1); // no conversation yet
+        QCOMPARE(unreadOf(*_home->conversations(), _cleo->id()), 0); // a friend who has written nothing
         QCOMPARE(_book().unreadConversations(), 1);
         QCOMPARE(_title.text(), QStringLiteral("(1) Parlo"));
     }

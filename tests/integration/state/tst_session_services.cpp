@@ -155,12 +155,16 @@ private slots:
     {
         AppState &state = _alice->state;
         QTRY_VERIFY(conversationWith(state, _bob->id())); // the lists of an earlier case
-        QVERIFY(!conversationWith(state, _carol->id()));
+        const auto lastFromCarol = [&] {
+            const Conversation *carol = conversationWith(state, _carol->id());
+            return carol ? carol->lastMessageType : std::nullopt;
+        };
+        QCOMPARE(lastFromCarol(), std::nullopt); // a friend who has written nothing yet
         QSignalSpy chatEvents(&state, &AppState::chatEvents);
         await(sendText(_carol.get(), _alice.get(), "hi alice"));
         QTRY_VERIFY(!chatEvents.isEmpty());
         QCOMPARE(chatEvents.first().first().toLongLong(), _carol->id());
-        QTRY_VERIFY(conversationWith(state, _carol->id()) && !state.loading());
+        QTRY_VERIFY(lastFromCarol() == QStringLiteral("text") && !state.loading());
     }
 
     // Replies that arrive after a sign-out are dropped, even when another session began meanwhile.
