@@ -220,9 +220,13 @@ private slots:
         // The chosen folder, folder parts of the name cut, a taken name numbered.
         QTemporaryDir inbox;
         await(_bob->state.setFileDir(inbox.path()));
-        for (const QString name : {"../notes.txt", "notes.txt"})
+        // The sender may finish before the receiver has written; each save is awaited so the
+        // second file meets a taken name.
+        int expected = 1;
+        for (const QString name : {"../notes.txt", "notes.txt"}) {
             await(sendOverLan(_alice.get(), bob, _bob->publicKey(), name, bytes));
-        QTRY_COMPARE(saved.count(), 3);
+            QTRY_COMPARE(saved.count(), ++expected);
+        }
         QCOMPARE(saved.at(1).at(0).toString(), QDir(inbox.path()).filePath("notes.txt"));
         QCOMPARE(saved.at(2).at(0).toString(), QDir(inbox.path()).filePath("notes(1).txt"));
         QCOMPARE(readFile(saved.at(2).at(0).toString()), bytes);
