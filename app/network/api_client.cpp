@@ -187,6 +187,8 @@ QCoro::Task<nlohmann::json> ApiClient::uploadFile(QString path, std::unique_ptr<
     if (!upload->isFinished())
         co_await qCoro(upload.get(), &StreamedUpload::finished);
 
+    if (upload->sourceError())
+        std::rethrow_exception(upload->sourceError());
     if (upload->failure())
         throw *upload->failure();
     const HttpResponseReader &response = upload->response();

@@ -2,6 +2,8 @@
 
 #include "network/failure_kinds.h"
 
+#include <QUnhandledException>
+
 namespace parlo {
 
 namespace {
@@ -98,7 +100,13 @@ bool StreamedUpload::_write(const QFuture<QByteArray> &piece)
     QByteArray bytes;
     try {
         bytes = piece.result();
+    } catch (const QUnhandledException &unhandled) {
+        // A worker's own exception arrives wrapped.
+        _sourceError = unhandled.exception();
     } catch (...) {
+        _sourceError = std::current_exception();
+    }
+    if (_sourceError) {
         _fail(NetworkFailure::Kind::Other);
         return false;
     }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSslSocket>
 #include <QUrl>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@ public:
     bool isFinished() const { return _finished; }
     // Once finished: the failure of the transport, if any, else the response.
     const std::optional<NetworkFailure> &failure() const { return _failure; }
+    // What the source raised while making a piece, which ended the upload.
+    std::exception_ptr sourceError() const { return _sourceError; }
     const HttpResponseReader &response() const { return _response; }
 
 signals:
@@ -73,6 +76,7 @@ private:
     bool _finished = false;
     bool _certificateRejected = false;
     std::optional<NetworkFailure> _failure;
+    std::exception_ptr _sourceError;
 };
 
 } // namespace parlo

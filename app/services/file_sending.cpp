@@ -26,29 +26,32 @@ FileSender::FileSender(const MessagingService &messaging, const FileService &fil
 {
 }
 
-QCoro::Task<Message> FileSender::send(QByteArray bytes, QString name, FileRecipient to, Progress onProgress,
-                                      QPointer<CancelToken> cancelToken) const
+QCoro::Task<Message> FileSender::send(FileContent content, QString name, FileRecipient to,
+                                      Progress onProgress, QPointer<CancelToken> cancelToken) const
 {
     std::optional<LanPeer> lanPeer = _lan ? _lan->peerFor(to.userId) : std::nullopt;
-    return _send(*this, std::move(lanPeer), std::move(bytes), std::move(name), std::move(to),
+    return _send(*this, std::move(lanPeer), std::move(content), std::move(name), std::move(to),
                  std::move(onProgress), std::move(cancelToken));
 }
 
-QCoro::Task<Message> FileSender::_send(FileSender sender, std::optional<LanPeer> lanPeer, QByteArray bytes,
+QCoro::Task<Message> FileSender::_send(FileSender sender, std::optional<LanPeer> lanPeer, FileContent content,
                                        QString name, FileRecipient to, Progress onProgress,
                                        QPointer<CancelToken> cancelToken)
 {
-    if (bytes.size() > maxFileBytes)
+    if (content.size() > maxFileBytes)
         throw ApiException(fileTooLargeText());
-    const qint64 size = bytes.size();
+    const qint64 size = content.size();
     const auto report = [&onProgress](double fraction) {
         if (onProgress)
             onProgress(fraction);
     };
 
     if (lanPeer) {
-        // A shared copy: the bytes stay at hand for the server, should the peer not prove its key.
-        FileEncryptResult sealed = co_await sender._files.encryptFile(bytes, to.publicKey);
+        // Held whole: a direct transfer goes as one box. The bytes stay at hand for the
+        // server, should the peer not prove its key.
+        QByteArray whole = co_await content.readAll();
+        content = FileContent(std::move(whole));
+        FileEncryptResult sealed = co_await sender._files.encryptFile(content.bytes(), to.publicKey);
         report(0.5);
         // Signed out meanwhile: the transfer has nothing to go through any more.
         if (!sender._lan)
@@ -72,7 +75,7 @@ QCoro::Task<Message> FileSender::_send(FileSender sender, std::optional<LanPeer>
             onProgress(double(sent) / double(total));
     };
     const FileUploadInfo uploaded = co_await sender._files.uploadEncryptedFile(
-        std::move(bytes), name, to.publicKey, onSendProgress, std::move(cancelToken));
+        std::move(content), name, to.publicKey, onSendProgress, std::move(cancelToken));
     co_return co_await sender._post(
         name,
         storedFileMetadata(uploaded.fileId, uploaded.encryptedFileKey, uploaded.originalName, uploaded.size),

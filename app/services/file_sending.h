@@ -2,6 +2,7 @@
 
 #include "models/message.h"
 #include "network/cancel_token.h"
+#include "services/file_content.h"
 #include "services/file_service.h"
 #include "services/lan_service.h"
 #include "services/messaging_service.h"
@@ -40,14 +41,15 @@ public:
     FileSender(const MessagingService &messaging, const FileService &files, const LanService *lan,
                const SessionData &session, std::optional<QString> ownDeviceId);
 
-    // The stored message. A file above the limit is refused before anything is sent;
+    // The stored message. A file above the limit is refused before anything is sent; a file
+    // on disk that cannot be read to its end fails with unreadableFileText();
     // a direct transfer that failed once under way is not retried through the server.
-    QCoro::Task<Message> send(QByteArray bytes, QString name, FileRecipient to, Progress onProgress = {},
+    QCoro::Task<Message> send(FileContent content, QString name, FileRecipient to, Progress onProgress = {},
                               QPointer<CancelToken> cancelToken = {}) const;
 
 private:
     // Runs on a copy of the sender, which holds nothing that a sign-out destroys.
-    static QCoro::Task<Message> _send(FileSender sender, std::optional<LanPeer> lanPeer, QByteArray bytes,
+    static QCoro::Task<Message> _send(FileSender sender, std::optional<LanPeer> lanPeer, FileContent content,
                                       QString name, FileRecipient to, Progress onProgress,
                                       QPointer<CancelToken> cancelToken);
     QCoro::Task<Message> _post(QString name, QString metadata, const FileRecipient &to) const;

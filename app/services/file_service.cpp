@@ -16,12 +16,12 @@ QCoro::Task<FileEncryptResult> FileService::encryptFile(QByteArray bytes, QStrin
     return _cipher.encrypt(std::move(bytes), std::move(receiverPublicKey));
 }
 
-QCoro::Task<FileUploadInfo> FileService::uploadEncryptedFile(QByteArray bytes, QString fileName,
+QCoro::Task<FileUploadInfo> FileService::uploadEncryptedFile(FileContent content, QString fileName,
                                                              QString receiverPublicKey,
                                                              ApiClient::Progress onSendProgress,
                                                              QPointer<CancelToken> cancelToken) const
 {
-    return _upload(_api, _cipher, std::move(bytes), std::move(fileName), std::move(receiverPublicKey),
+    return _upload(_api, _cipher, std::move(content), std::move(fileName), std::move(receiverPublicKey),
                    std::move(onSendProgress), std::move(cancelToken));
 }
 
@@ -33,7 +33,7 @@ QCoro::Task<QByteArray> FileService::downloadDecryptedFile(QString encryptedFile
                      std::move(onReceiveProgress));
 }
 
-QCoro::Task<FileUploadInfo> FileService::_upload(ApiClient *api, FileCipher cipher, QByteArray bytes,
+QCoro::Task<FileUploadInfo> FileService::_upload(ApiClient *api, FileCipher cipher, FileContent content,
                                                  QString fileName, QString receiverPublicKey,
                                                  ApiClient::Progress onSendProgress,
                                                  QPointer<CancelToken> cancelToken)
@@ -41,8 +41,7 @@ QCoro::Task<FileUploadInfo> FileService::_upload(ApiClient *api, FileCipher ciph
     FileKey fileKey = co_await cipher.newFileKey(std::move(receiverPublicKey));
     // Sealed while it is sent: no encrypted copy of the whole file is made.
     const nlohmann::json reply = co_await api->uploadFile(
-        QStringLiteral("/api/files"),
-        std::make_unique<SealingSource>(std::move(bytes), std::move(fileKey.key)),
+        QStringLiteral("/api/files"), std::make_unique<SealingSource>(content, std::move(fileKey.key)),
         QStringLiteral("encrypted.bin"), std::move(onSendProgress), std::move(cancelToken));
     const RecordReader stored(reply);
     co_return FileUploadInfo{stored.requiredInteger("fileId"), stored.requiredInteger("size"),

@@ -2,6 +2,7 @@
 
 #include "network/api_client.h"
 #include "services/file_cipher.h"
+#include "services/file_content.h"
 #include "services/session_store.h"
 
 #include <QPointer>
@@ -25,7 +26,7 @@ public:
 
     QCoro::Task<FileEncryptResult> encryptFile(QByteArray bytes, QString receiverPublicKey) const;
     // The file's name never reaches the server here: the part is always "encrypted.bin".
-    QCoro::Task<FileUploadInfo> uploadEncryptedFile(QByteArray bytes, QString fileName,
+    QCoro::Task<FileUploadInfo> uploadEncryptedFile(FileContent content, QString fileName,
                                                     QString receiverPublicKey,
                                                     ApiClient::Progress onSendProgress = {},
                                                     QPointer<CancelToken> cancelToken = {}) const;
@@ -34,7 +35,7 @@ public:
                                                   ApiClient::Progress onReceiveProgress = {}) const;
 
 private:
-    static QCoro::Task<FileUploadInfo> _upload(ApiClient *api, FileCipher cipher, QByteArray bytes,
+    static QCoro::Task<FileUploadInfo> _upload(ApiClient *api, FileCipher cipher, FileContent content,
                                                QString fileName, QString receiverPublicKey,
                                                ApiClient::Progress onSendProgress,
                                                QPointer<CancelToken> cancelToken);

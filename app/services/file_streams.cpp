@@ -30,13 +30,14 @@ struct Opened {
 
 // Touched by one worker job at a time; the next piece is asked for only once the last is done.
 struct SealingSource::State {
-    State(QByteArray bytes, const QByteArray &key)
-        : plaintext(std::move(bytes)), nonce(crypto::randomBytes(crypto::nonceSize)),
+    State(const FileContent &content, const QByteArray &key)
+        : size(content.size()), reader(content.reader()), nonce(crypto::randomBytes(crypto::nonceSize)),
           stream(key, nonce, crypto::AesGcmStream::Direction::Seal)
     {
     }
 
-    QByteArray plaintext;
+    qint64 size;
+    std::unique_ptr<ContentReader> reader;
     QByteArray nonce;
     crypto::AesGcmStream stream;
     // Pieces are written into buffers that the socket has let go of: fresh memory for
@@ -44,15 +45,15 @@ struct SealingSource::State {
     QList<QByteArray> buffers;
 };
 
-SealingSource::SealingSource(QByteArray plaintext, QByteArray fileKey)
-    : _state(std::make_shared<State>(std::move(plaintext), fileKey))
+SealingSource::SealingSource(const FileContent &plaintext, QByteArray fileKey)
+    : _state(std::make_shared<State>(plaintext, fileKey))
 {
     crypto::wipe(fileKey);
 }
 
 qint64 SealingSource::size() const
 {
-    return _state->plaintext.size() + crypto::sealOverhead;
+    return _state->size + crypto::sealOverhead;
 }
 
 QFuture<QByteArray> SealingSource::next()
@@ -60,9 +61,9 @@ QFuture<QByteArray> SealingSource::next()
     if (_done)
         return QtFuture::makeReadyFuture(QByteArray());
     const qsizetype offset = _offset;
-    const qsizetype length = std::min(piece, _state->plaintext.size() - offset);
+    const qsizetype length = std::min(piece, qsizetype(_state->size) - offset);
     const bool first = !_started;
-    const bool last = offset + length == _state->plaintext.size();
+    const bool last = offset + length == _state->size;
     _offset += length;
     _started = true;
     _done = last;
@@ -71,10 +72,12 @@ QFuture<QByteArray> SealingSource::next()
     // Written through a pointer taken while the buffer was still unshared: the worker's
     // copy must not detach.
     char *target = const_cast<char *>(out.constData());
-    return QtConcurrent::run([state = _state, out, target, offset, length, head, first, last] {
+    return QtConcurrent::run([state = _state, out, target, length, head, first, last] {
         if (first)
             std::memcpy(target, state->nonce.constData(), crypto::nonceSize);
-        state->stream.update(state->plaintext.constData() + offset, target + head, length);
+        // Read from disk straight into the piece and sealed where it lies.
+        const char *plain = state->reader->read(target + head, length);
+        state->stream.update(plain, target + head, length);
         if (last)
             std::memcpy(target + head + length, state->stream.tag().constData(), crypto::tagSize);
         return out;

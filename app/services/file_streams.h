@@ -2,6 +2,7 @@
 
 #include "network/download_sink.h"
 #include "network/upload_source.h"
+#include "services/file_content.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -13,10 +14,11 @@ namespace parlo {
 
 // A file sealed under its file key while it is uploaded: the same bytes as one sealed
 // box (nonce | ciphertext | tag), made a piece at a time on a worker thread, so no
-// encrypted copy of the whole file is ever held.
+// encrypted copy of the whole file is ever held. A file on disk is read as it is sealed.
+// A piece that cannot be read fails with the reader's ApiException.
 class SealingSource final : public UploadSource {
 public:
-    SealingSource(QByteArray plaintext, QByteArray fileKey);
+    SealingSource(const FileContent &plaintext, QByteArray fileKey);
 
     qint64 size() const override;
     QFuture<QByteArray> next() override;

@@ -6,41 +6,31 @@
 #include "screens/trust/key_change_guard.h"
 #include "state/app_state.h"
 #include "utils/errors.h"
-#include "utils/large_buffer.h"
 
-#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 
 namespace parlo {
 
 namespace {
 
-// The whole file in one buffer of its known length, so nothing grows or is copied on
-// the way; none when it cannot be read or changed length meanwhile.
-std::optional<QByteArray> readWhole(const QString &path, qint64 size)
+// What a chosen or dropped file sends; none when it cannot be read. A picture small enough
+// to be shown from memory is read whole, so that it shows as soon as it is sent; any other
+// file is read a piece at a time while it is sent and is never held whole.
+QCoro::Task<std::optional<FileContent>> contentOf(QString path, qint64 size)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = largeBuffer(size);
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 got = file.read(bytes.data() + done, size - done);
-        if (got <= 0)
-            return std::nullopt;
-        done += got;
+    if (!QFile(path).open(QIODevice::ReadOnly))
+        co_return std::nullopt;
+    FileContent onDisk = FileContent::onDisk(path, size);
+    if (!isImageFileName(path) || size > PictureLoader::prefetchLimit)
+        co_return onDisk;
+    try {
+        QByteArray bytes = co_await onDisk.readAll();
+        co_return FileContent(std::move(bytes));
+    } catch (const ApiException &) {
+        co_return std::nullopt;
     }
-    if (!file.atEnd())
-        return std::nullopt;
-    return bytes;
-}
-
-QFuture<std::optional<QByteArray>> startRead(QString path, qint64 size)
-{
-    return QtConcurrent::run(readWhole, std::move(path), size);
 }
 
 // The length of a readable file; none for a folder or what is not there.
@@ -103,16 +93,16 @@ QCoro::Task<> ChatUploads::sendChosenFile(QString path)
         co_return;
     }
     const QPointer<ChatUploads> self(this);
-    std::optional<QByteArray> bytes = co_await startRead(path, *size);
+    std::optional<FileContent> content = co_await contentOf(path, *size);
     if (!self)
         co_return;
-    if (!bytes) {
+    if (!content) {
         if (_ctx.open)
-            emit toast(QStringLiteral("无法读取文件"));
+            emit toast(unreadableFileText());
         co_return;
     }
     QString name = sentFileName(path);
-    co_await startUpload(std::move(*bytes), std::move(name));
+    co_await startUpload(std::move(*content), std::move(name));
 }
 
 QCoro::Task<> ChatUploads::sendDroppedFiles(QStringList paths)
@@ -127,18 +117,18 @@ QCoro::Task<> ChatUploads::sendDroppedFiles(QStringList paths)
             emit toast(name + QStringLiteral(" 过大，单次最多发送 ") + limitText());
             continue;
         }
-        std::optional<QByteArray> bytes = co_await startRead(path, *size);
+        std::optional<FileContent> content = co_await contentOf(path, *size);
         if (!self)
             co_return;
-        if (!bytes)
+        if (!content)
             continue;
-        co_await startUpload(std::move(*bytes), name);
+        co_await startUpload(std::move(*content), name);
         if (!self)
             co_return;
     }
 }
 
-QCoro::Task<> ChatUploads::startUpload(QByteArray bytes, QString name)
+QCoro::Task<> ChatUploads::startUpload(FileContent content, QString name)
 {
     const qint64 id = _nextPendingId--;
     if (!_ctx.open)
@@ -146,7 +136,7 @@ QCoro::Task<> ChatUploads::startUpload(QByteArray bytes, QString name)
     // Lives as long as the upload, whatever happens to the view.
     const auto token = std::make_shared<CancelToken>();
     _cancelTokens.insert(id, token.get());
-    _ctx.messages.addPending({id, name, bytes.size(), isImageFileName(name), 0});
+    _ctx.messages.addPending({id, name, content.size(), isImageFileName(name), 0});
 
     const QPointer<ChatUploads> self(this);
     FileSender::Progress onProgress = [self, id](double fraction) {
@@ -155,7 +145,7 @@ QCoro::Task<> ChatUploads::startUpload(QByteArray bytes, QString name)
     };
     std::optional<FileRecipient> toPeer;
     QPointer<CancelToken> cancelToken = token.get();
-    co_await sendFileBytes(std::move(bytes), std::move(name), std::move(toPeer), std::move(onProgress),
+    co_await sendFileBytes(std::move(content), std::move(name), std::move(toPeer), std::move(onProgress),
                            std::move(cancelToken));
     if (_gone(self))
         co_return;
@@ -163,8 +153,8 @@ QCoro::Task<> ChatUploads::startUpload(QByteArray bytes, QString name)
     _ctx.messages.removePending(id);
 }
 
-QCoro::Task<bool> ChatUploads::sendFileBytes(QByteArray bytes, QString name, std::optional<FileRecipient> to,
-                                             FileSender::Progress onProgress,
+QCoro::Task<bool> ChatUploads::sendFileBytes(FileContent content, QString name,
+                                             std::optional<FileRecipient> to, FileSender::Progress onProgress,
                                              QPointer<CancelToken> cancelToken)
 {
     const AppState *app = _ctx.app;
@@ -178,10 +168,11 @@ QCoro::Task<bool> ChatUploads::sendFileBytes(QByteArray bytes, QString name, std
     QString error;
     try {
         const Message sent =
-            co_await sender.send(bytes, name, recipient, std::move(onProgress), std::move(cancelToken));
+            co_await sender.send(content, name, recipient, std::move(onProgress), std::move(cancelToken));
         if (_gone(self))
             co_return true;
-        _pictures.cacheLocalImage(sent.id, bytes, name);
+        if (content.inMemory())
+            _pictures.cacheLocalImage(sent.id, content.bytes(), name);
         if (!forward)
             co_await _history.load();
         co_return true;

@@ -36,11 +36,11 @@ public:
     // One after the other, each finished before the next starts.
     QCoro::Task<> sendDroppedFiles(QStringList paths);
     // One upload with its pending row.
-    QCoro::Task<> startUpload(QByteArray bytes, QString name);
+    QCoro::Task<> startUpload(FileContent content, QString name);
     // Sends one file and posts its message; whether it was sent. Without a recipient it
     // goes to this chat's peer and the chat reloads; a failure shows as a toast, a
     // cancel shows nothing.
-    QCoro::Task<bool> sendFileBytes(QByteArray bytes, QString name, std::optional<FileRecipient> to = {},
+    QCoro::Task<bool> sendFileBytes(FileContent content, QString name, std::optional<FileRecipient> to = {},
                                     FileSender::Progress onProgress = {},
                                     QPointer<CancelToken> cancelToken = {});
 

@@ -195,6 +195,35 @@ private slots:
         QCOMPARE(chat.pendingRows(), 0);
     }
 
+    // A file that is not a picture is read from disk as it is sent; one that no longer has
+    // the length it had when chosen posts nothing and says so.
+    void fileIsSentFromDiskAsItIs()
+    {
+        OpenChat chat(*_alice, *_bob);
+        QByteArray bytes(5 * 1024 * 1024 + 3, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i * 7 + (i >> 16));
+        const QString path = QDir(_files.path()).filePath(QStringLiteral("report.pdf"));
+        writeFile(path, bytes);
+
+        await(chat.view.uploads()->sendChosenFile(path), std::chrono::seconds(60));
+        QCOMPARE(chat.toasts.size(), 0);
+        const FileMetadata metadata = FileMetadata::read(chat.messages().last().metadata);
+        QCOMPARE(metadata.originalName, QStringLiteral("report.pdf"));
+        QVERIFY(metadata.fileId && metadata.encryptedFileKey);
+        QVERIFY(await(_bob->files().downloadDecryptedFile(*metadata.encryptedFileKey, *metadata.fileId,
+                                                          _alice->publicKey())) == bytes);
+
+        const qsizetype before = chat.messages().size();
+        await(chat.view.uploads()->startUpload(FileContent::onDisk(path, bytes.size() + 10),
+                                               QStringLiteral("report.pdf")),
+              std::chrono::seconds(60));
+        QCOMPARE(chat.toastTexts(), QStringList{QStringLiteral("无法读取文件")});
+        QCOMPARE(chat.pendingRows(), 0);
+        await(chat.view.history()->load());
+        QCOMPARE(chat.messages().size(), before);
+    }
+
     void pictureNamesAreTold_data()
     {
         QTest::addColumn<QString>("name");

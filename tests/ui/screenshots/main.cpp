@@ -4,6 +4,8 @@
 // conversations as clients fill it.
 // Each view in the light theme is then walked as a screen reader and a keyboard user
 // go through it; a control without role, name, Tab stop or focus ring fails the run.
+// With "--shard K/N" a run renders every N-th view only, from the K-th: runs side by
+// side share the waiting.
 
 #include "accessibility_walk.h"
 #include "app_state_provider.h"
@@ -399,12 +401,25 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
     return failures;
 }
 
-// Renders each of `shots`; the total of failures, or -1.
+// Which views this run renders, counted over all of them in order.
+struct Shard {
+    int index = 0; // from 0
+    int count = 1;
+    int seen = 0;
+
+    bool takesNext() { return seen++ % count == index; }
+};
+
+Shard shard;
+
+// Renders each of `shots` that falls to this run; the total of failures, or -1.
 int renderAll(const std::vector<Shot> &shots, const QString &folder,
               const parlo::AppStateProvider::Factory &factory)
 {
     int failures = 0;
     for (const Shot &shot : shots) {
+        if (!shard.takesNext())
+            continue;
         const int result = render(shot, folder, factory);
         if (result < 0)
             return -1;
@@ -424,8 +439,18 @@ int main(int argc, char *argv[])
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
 
-    const QStringList args = app.arguments();
-    const QString folder = args.size() > 1 ? args.at(1) : QStringLiteral(PARLO_SCREENSHOT_DIR);
+    QStringList args = app.arguments().mid(1);
+    if (const qsizetype at = args.indexOf(QStringLiteral("--shard")); at >= 0 && at + 1 < args.size()) {
+        const QStringList parts = args.at(at + 1).split(QLatin1Char('/'));
+        shard.index = parts.value(0).toInt() - 1;
+        shard.count = parts.value(1).toInt();
+        if (parts.size() != 2 || shard.count < 1 || shard.index < 0 || shard.index >= shard.count) {
+            QTextStream(stderr) << "--shard takes K/N with 1 <= K <= N\n";
+            return 2;
+        }
+        args.remove(at, 2);
+    }
+    const QString folder = args.isEmpty() ? QStringLiteral(PARLO_SCREENSHOT_DIR) : args.first();
     if (!QDir().mkpath(folder)) {
         QTextStream(stderr) << "cannot create " << folder << '\n';
         return 1;

@@ -2,9 +2,13 @@
 #include "crypto/crypto_errors.h"
 #include "crypto/primitives.h"
 #include "services/file_streams.h"
+#include "utils/errors.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUnhandledException>
 
 using namespace parlo;
 
@@ -56,6 +60,9 @@ class FileStreamsTest : public QObject {
 private slots:
     void sealsOneStandardBox_data();
     void sealsOneStandardBox();
+    void sealsAFileOnDiskAsItIsRead();
+    void aFileThatChangedFailsItsPiece_data();
+    void aFileThatChangedFailsItsPiece();
     void opensWhateverThePieces();
     void damagedBoxesGiveNoPlaintext();
     void openingKeepsTheLoopRunning();
@@ -89,6 +96,63 @@ void FileStreamsTest::sealsOneStandardBox()
     SealingSource first(plaintext, _key);
     SealingSource second(plaintext, _key);
     QVERIFY(drain(first, 0).first(crypto::nonceSize) != drain(second, 0).first(crypto::nonceSize));
+}
+
+void FileStreamsTest::sealsAFileOnDiskAsItIsRead()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("film.mkv"));
+    const QByteArray plaintext = pattern((qsizetype(2) << 20) * 3 + 5);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(plaintext) == plaintext.size());
+    file.close();
+    for (const int held : {0, 3}) {
+        SealingSource source(FileContent::onDisk(path, plaintext.size()), _key);
+        QCOMPARE(source.size(), plaintext.size() + crypto::sealOverhead);
+        QVERIFY(crypto::openAesGcm(drain(source, held), _key) == plaintext);
+    }
+    QVERIFY(test::await(FileContent::onDisk(path, plaintext.size()).readAll()) == plaintext);
+}
+
+// The length told when the file was chosen no longer holds: the piece where that shows fails,
+// and no box is made of what the file holds now.
+void FileStreamsTest::aFileThatChangedFailsItsPiece_data()
+{
+    QTest::addColumn<qsizetype>("chosen");
+    QTest::addColumn<qsizetype>("now"); // -1: gone
+    constexpr qsizetype piece = qsizetype(2) << 20;
+    QTest::newRow("cut short in its last piece") << 2 * piece + 9 << 2 * piece + 8;
+    QTest::newRow("cut short in its first piece") << 2 * piece << qsizetype(100);
+    QTest::newRow("grown") << piece + 1 << piece + 2;
+    QTest::newRow("emptied") << qsizetype(7) << qsizetype(0);
+    QTest::newRow("gone") << qsizetype(7) << qsizetype(-1);
+}
+
+void FileStreamsTest::aFileThatChangedFailsItsPiece()
+{
+    QFETCH(qsizetype, chosen);
+    QFETCH(qsizetype, now);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.txt"));
+    if (now >= 0) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(pattern(now)) == now);
+    }
+    const FileContent content = FileContent::onDisk(path, chosen);
+    SealingSource source(content, _key);
+    QString failure;
+    try {
+        drain(source, 0);
+    } catch (const QUnhandledException &unhandled) {
+        failure = friendlyError(unhandled.exception());
+    }
+    QCOMPARE(failure, QStringLiteral("无法读取文件"));
+    try {
+        test::await(content.readAll());
+        QFAIL("a changed file was read whole");
+    } catch (const ApiException &e) {
+        QCOMPARE(e.message(), QStringLiteral("无法读取文件"));
+    }
 }
 
 void FileStreamsTest::opensWhateverThePieces()
