@@ -2,7 +2,9 @@
 
 #include "app_arguments.h"
 #include "platform/app_window_focus.h"
-#ifdef PARLO_HAVE_DESKTOP_NOTIFIER
+#if defined(Q_OS_WIN)
+#include "platform/tray_notifier.h"
+#elif defined(PARLO_HAVE_DESKTOP_NOTIFIER)
 #include "platform/desktop_notifier.h"
 #endif
 
@@ -34,10 +36,13 @@ AppState *AppStateProvider::state()
 
 void AppStateProvider::_startNotices()
 {
-#ifdef PARLO_HAVE_DESKTOP_NOTIFIER
+#if defined(Q_OS_WIN)
+    _notifier = std::make_unique<TrayNotifier>();
+#elif defined(PARLO_HAVE_DESKTOP_NOTIFIER)
     _notifier = std::make_unique<DesktopNotifier>();
-    _notices = std::make_unique<MessageNotices>(*_state, *_notifier, appWindowFocus());
 #endif
+    if (_notifier)
+        _notices = std::make_unique<MessageNotices>(*_state, *_notifier, appWindowFocus());
 }
 
 void AppStateProvider::setArguments(const QStringList &arguments)

@@ -163,8 +163,12 @@ if(TARGET Qt6::DBus)
   target_link_libraries(app PRIVATE Qt6::DBus)
 endif()
 
-# Desktop notifications go through the freedesktop notification service.
-if(TARGET Qt6::DBus)
+# Desktop notifications: the messages of an icon in the notification area on Windows,
+# elsewhere the freedesktop notification service.
+if(WIN32)
+  target_sources(app PRIVATE platform/tray_notifier.h platform/tray_notifier_windows.cpp)
+  target_link_libraries(app PRIVATE shell32 user32)
+elseif(TARGET Qt6::DBus)
   target_sources(app PRIVATE platform/desktop_notifier.h platform/desktop_notifier.cpp)
   set_source_files_properties(app_state_provider.cpp PROPERTIES COMPILE_DEFINITIONS PARLO_HAVE_DESKTOP_NOTIFIER)
 endif()

@@ -44,8 +44,7 @@ AppState::AppState(StorageLocation storage, AppStateOptions options, QObject *pa
       _authService(_api, _crypto, SessionStore(storage)),
       _realtime(webSocketBase(_api.baseUrl()), options.reconnectScale),
       _profile(_api, [this] { return _ownId(); }), _keyTrust(storage), _unread(_openChats),
-      _lanEndpoint(std::move(options.lan)),
-      _realtimeEnabled(options.realtime)
+      _lanEndpoint(std::move(options.lan)), _realtimeEnabled(options.realtime)
 {
     _api.setOnUnauthorized([this] { _handleUnauthorized(); });
     connect(&_realtime, &RealtimeLink::conversationChanged, this, &AppState::_onConversationChanged);
@@ -180,6 +179,27 @@ QCoro::Task<> AppState::refresh()
     if (!self)
         co_return;
     _loading = false;
+    emit changed();
+}
+
+QCoro::Task<> AppState::refreshFriends()
+{
+    if (!_messaging)
+        co_return;
+    const QPointer<AppState> self(this);
+    const MessagingService messaging = *_messaging;
+    const quint64 serial = _sessionSerial;
+    QList<Friend> friends;
+    try {
+        friends = co_await messaging.getFriends();
+    } catch (const std::exception &) {
+        co_return;
+    }
+    if (!self || !_messaging || _sessionSerial != serial)
+        co_return;
+    syncPresence(_conversations, friends);
+    _friends = std::move(friends);
+    _keyTrust.observe(_friends, {});
     emit changed();
 }
 

@@ -99,6 +99,9 @@ public:
 
     // Reloads conversations and friends, then the avatars they show; failures keep the old lists.
     QCoro::Task<> refresh();
+    // Reloads the friend list alone: one request that is enough to see a friend's changed
+    // key. A failure keeps the old list.
+    QCoro::Task<> refreshFriends();
     // Raises when the deletion fails; the refresh after it does not.
     QCoro::Task<> removeFriend(qint64 id);
 

@@ -10,11 +10,11 @@ namespace parlo {
 
 class AppState;
 
-// The conversation a chat view shows, fixed for the view's life.
+// The conversation a chat view shows, fixed for the view's life but for the key.
 struct ChatPeer {
     qint64 id = 0; // in a chat between own devices, the user's own id
     QString name;
-    QString publicKey; // Base64
+    QString publicKey; // Base64; a friend's follows the key the server presents (KeyChangeGuard)
     bool isOwnDevice = false;
     std::optional<QString> deviceId; // the other device, in a chat between own devices
 };

@@ -2,6 +2,8 @@
 
 #include "state/app_state.h"
 
+#include <utility>
+
 namespace parlo {
 
 KeyChangeGuard::KeyChangeGuard(ChatContext &context, QObject *parent) : QObject(parent), _ctx(context) {}
@@ -16,18 +18,27 @@ void KeyChangeGuard::open()
     if (_ctx.app)
         connect(_ctx.app, &AppState::changed, this, &KeyChangeGuard::_update);
     _update();
+    _lookedBeforeSend = false;
+    if (_trust())
+        _lookAtFriends();
 }
 
 void KeyChangeGuard::close()
 {
     if (_ctx.app)
         disconnect(_ctx.app, nullptr, this, nullptr);
-    _setPending({});
+    _pending = {};
+    _setConfirming(false);
 }
 
 void KeyChangeGuard::_update()
 {
     const KeyTrust *trust = _trust();
+    if (trust) {
+        // Never the key the view was opened with once the server presents another.
+        if (const std::optional<QString> presented = trust->presentedKey(_ctx.peer.id))
+            _ctx.peer.publicKey = *presented;
+    }
     const bool changed = trust && trust->keyChanged(_ctx.peer.id);
     if (_keyChanged == changed)
         return;
@@ -35,13 +46,44 @@ void KeyChangeGuard::_update()
     emit keyChangedChanged();
 }
 
+QCoro::Task<> KeyChangeGuard::_lookAtFriends()
+{
+    const QPointer<KeyChangeGuard> self(this);
+    const QPointer<AppState> app = _ctx.app;
+    ++_looksRunning;
+    co_await app->refreshFriends();
+    if (!self)
+        co_return;
+    --_looksRunning;
+    if (_ctx.open)
+        _decideWhenReady();
+}
+
 void KeyChangeGuard::whenConfirmed(std::function<void()> send)
 {
-    const KeyTrust *trust = _trust();
-    if (trust && trust->needsSendConfirmation(_ctx.peer.id))
-        _setPending(std::move(send));
-    else
+    if (!_trust()) {
         send();
+        return;
+    }
+    _pending = std::move(send);
+    // A look started when the chat opened and still on its way serves as well.
+    if (!_lookedBeforeSend && _looksRunning == 0)
+        _lookAtFriends();
+    _lookedBeforeSend = true;
+    _decideWhenReady();
+}
+
+void KeyChangeGuard::_decideWhenReady()
+{
+    if (_looksRunning > 0 || !_pending || _confirming)
+        return;
+    const KeyTrust *trust = _trust();
+    if (trust && trust->needsSendConfirmation(_ctx.peer.id)) {
+        _setConfirming(true);
+        return;
+    }
+    const std::function<void()> send = std::exchange(_pending, {});
+    send();
 }
 
 void KeyChangeGuard::accept()
@@ -52,8 +94,8 @@ void KeyChangeGuard::accept()
 
 void KeyChangeGuard::confirmSend()
 {
-    const std::function<void()> send = _pending;
-    _setPending({});
+    const std::function<void()> send = std::exchange(_pending, {});
+    _setConfirming(false);
     if (KeyTrust *trust = _trust())
         trust->confirmSend(_ctx.peer.id);
     if (send && _ctx.open)
@@ -62,15 +104,16 @@ void KeyChangeGuard::confirmSend()
 
 void KeyChangeGuard::cancelSend()
 {
-    _setPending({});
+    _pending = {};
+    _setConfirming(false);
 }
 
-void KeyChangeGuard::_setPending(std::function<void()> send)
+void KeyChangeGuard::_setConfirming(bool confirming)
 {
-    const bool was = confirming();
-    _pending = std::move(send);
-    if (was != confirming())
-        emit confirmingChanged();
+    if (_confirming == confirming)
+        return;
+    _confirming = confirming;
+    emit confirmingChanged();
 }
 
 } // namespace parlo

@@ -2,6 +2,7 @@
 
 #include "screens/chat/chat_context.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -10,9 +11,12 @@ namespace parlo {
 
 class KeyTrust;
 
-// The peer's identity key as an open chat sees it: whether it differs from the pinned
-// one, and the one question asked before the first send after a change. Reading is
-// never held up; a chat between own devices never asks.
+// The peer's identity key as an open chat sees it: the key the server presents now,
+// which the chat's sending and reading use from then on, whether it differs from the
+// pinned one, and the one question asked before the first send after a change. The
+// friend list is asked afresh when the chat opens and before its first send, so a key
+// changed meanwhile is caught before anything is sealed for it. Reading is never held
+// up; a chat between own devices never asks.
 class KeyChangeGuard : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -25,13 +29,14 @@ public:
     explicit KeyChangeGuard(ChatContext &context, QObject *parent = nullptr);
 
     bool keyChanged() const { return _keyChanged; }
-    bool confirming() const { return bool(_pending); }
+    bool confirming() const { return _confirming; }
 
     void open();
     void close();
 
     // Runs `send` now, or keeps it until the user answers when the key changed and
-    // no send was confirmed since. A send kept earlier is replaced.
+    // no send was confirmed since; the first send of the chat waits for a fresh look
+    // at the friend list before that is decided. A send kept earlier is replaced.
     void whenConfirmed(std::function<void()> send);
 
     // Pins the key the server presents now: the warning goes for good.
@@ -46,11 +51,18 @@ signals:
 private:
     KeyTrust *_trust() const;
     void _update();
-    void _setPending(std::function<void()> send);
+    QCoro::Task<> _lookAtFriends();
+    // Once no look is on its way: sends what is kept, or asks first.
+    void _decideWhenReady();
+    void _setConfirming(bool confirming);
 
     ChatContext &_ctx;
     bool _keyChanged = false;
+    bool _confirming = false;
+    // The send that waits for the look at the friend list or for the user's answer.
     std::function<void()> _pending;
+    int _looksRunning = 0;
+    bool _lookedBeforeSend = false;
 };
 
 } // namespace parlo

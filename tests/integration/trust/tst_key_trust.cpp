@@ -1,12 +1,15 @@
 // Key pinning and safety numbers against the real server: a friend's key is pinned
 // on first sight; a key swapped behind the users' backs (here in the server's
 // database) raises the warning in the list and the chat, holds the first send for
-// one confirmation, and goes only when the user accepts the new key.
+// one confirmation, and goes only when the user accepts the new key. An open chat
+// looks at the friend list itself, so a key swapped while it is open is caught before
+// its first send, and what it sends is sealed for the key the server presents now.
 
 #include "coro_test.h"
 #include "crypto/base64.h"
 #include "crypto/primitives.h"
 #include "crypto/safety_number.h"
+#include "models/file_metadata.h"
 #include "screens/chat/chat_view_state.h"
 #include "screens/home/conversation_list_model.h"
 #include "screens/trust/safety_number_state.h"
@@ -14,9 +17,11 @@
 #include "server_process.h"
 #include "services/key_pins.h"
 #include "signed_in_client.h"
+#include "test_files.h"
 
 #include <QAbstractItemModelTester>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -28,6 +33,27 @@ namespace {
 QString freshPublicKey()
 {
     return encodeBase64(crypto::x25519PublicKey(crypto::clampPrivateKey(crypto::randomBytes(32))));
+}
+
+// The key pair a user makes anew, as on a reinstall.
+KeyPairData freshKeyPair()
+{
+    const QByteArray privateKey = crypto::clampPrivateKey(crypto::randomBytes(32));
+    return {privateKey, crypto::x25519PublicKey(privateKey)};
+}
+
+// A chat of `owner` with `peerId`, opened with the key the owner's lists hold.
+void openChat(ChatViewState &view, AppState &owner, qint64 peerId)
+{
+    QString key;
+    for (const Conversation &conversation : owner.conversations()) {
+        if (conversation.peerId == peerId && !conversation.isOwnDevice())
+            key = conversation.peerIdPub;
+    }
+    view.setAppState(&owner);
+    view.setPeerId(double(peerId));
+    view.setPeerPublicKey(key);
+    view.open();
 }
 
 int rowOf(const ConversationListModel &model, qint64 peerId)
@@ -45,8 +71,32 @@ class KeyTrustTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ServerProcess> _server;
-    std::unique_ptr<SignedInClient> _alice, _bob;
+    std::unique_ptr<SignedInClient> _alice, _bob, _carol;
     QString _bobRealKey;
+
+    // The newest message between carol and alice, as the server holds it.
+    Message _carolsNewest()
+    {
+        return await(_carol->messaging().getHistory(_alice->id(), std::nullopt, std::nullopt, 1)).value(0);
+    }
+    // What carol opens of `message` holding only `keys`: the text or the file's bytes.
+    QByteArray _openAsCarol(const Message &message, const KeyPairData &keys)
+    {
+        SessionData session = _carol->session;
+        session.keyPair = keys;
+        try {
+            if (message.type == QLatin1String("text"))
+                return await(MessagingService(_carol->api, _carol->crypto, session)
+                                 .decryptText(message, _alice->publicKey()))
+                    .toUtf8();
+            const FileMetadata metadata = FileMetadata::read(message.metadata);
+            return await(FileService(_carol->api, _carol->crypto, session)
+                             .downloadDecryptedFile(metadata.encryptedFileKey.value_or(QString()),
+                                                    metadata.fileId.value_or(0), _alice->publicKey()));
+        } catch (const std::exception &e) {
+            return QByteArray("failed: ") + e.what();
+        }
+    }
 
     // Another run of the app on alice's installation, signed in from its stored session.
     std::unique_ptr<AppState> _aliceAgain()
@@ -86,7 +136,7 @@ class KeyTrustTest : public QObject {
 private slots:
     void initTestCase()
     {
-        _server = std::make_unique<ServerProcess>(QStringList{"invite-alice", "invite-bob"});
+        _server = std::make_unique<ServerProcess>(QStringList{"invite-alice", "invite-bob", "invite-carol"});
         QVERIFY2(_server->start(), qPrintable(_server->error()));
         _alice = std::make_unique<SignedInClient>(_server->baseUrl());
         _alice->registerAccount("alice", "invite-alice");
@@ -96,6 +146,11 @@ private slots:
         await(_alice->messaging().addFriend("bob"));
         await(_bob->messaging().sendText(_alice->id(), "hi alice", _alice->publicKey(), std::nullopt,
                                          std::nullopt));
+        _carol = std::make_unique<SignedInClient>(_server->baseUrl());
+        _carol->registerAccount("carol", "invite-carol");
+        await(_alice->messaging().addFriend("carol"));
+        await(_carol->messaging().sendText(_alice->id(), "hi, it's carol", _alice->publicKey(), std::nullopt,
+                                           std::nullopt));
         await(_alice->state.refresh());
         await(_bob->state.refresh());
     }
@@ -158,7 +213,7 @@ private slots:
         // "取消" sends nothing and keeps the text.
         view.composer()->setText("the code is 1234");
         view.composer()->submit();
-        QVERIFY(view.keyGuard()->confirming());
+        QTRY_VERIFY(view.keyGuard()->confirming());
         view.keyGuard()->cancelSend();
         QVERIFY(!view.keyGuard()->confirming());
         QCOMPARE(view.composer()->text(), QStringLiteral("the code is 1234"));
@@ -225,6 +280,63 @@ private slots:
         _alice->login("alice");
         await(_alice->state.refresh());
         QVERIFY(_alice->state.keyTrust().keyChanged(_bob->id()));
+    }
+
+    void aKeySwappedWhileTheChatIsOpenIsCaughtBeforeItsFirstSend()
+    {
+        ChatViewState view;
+        openChat(view, _alice->state, _carol->id());
+        QTRY_VERIFY(!view.history()->initialLoading());
+        QVERIFY(!view.keyGuard()->keyChanged());
+
+        // Nothing reloads alice's lists after the swap: the send itself has to notice it.
+        const KeyPairData carolsNewKeys = freshKeyPair();
+        QVERIFY(swapKeyOnServer(_server->dataDir(), _carol->id(), carolsNewKeys.publicBase64()));
+        const qint64 newestBefore = _carolsNewest().id;
+        view.composer()->setText("the door code is 4821");
+        view.composer()->submit();
+        QTRY_VERIFY(view.keyGuard()->confirming());
+        QVERIFY(view.keyGuard()->keyChanged());
+        QCOMPARE(_carolsNewest().id, newestBefore);
+        QCOMPARE(view.composer()->text(), QStringLiteral("the door code is 4821"));
+
+        // "仍然发送": sealed for the key the server presents now, which carol holds.
+        view.keyGuard()->confirmSend();
+        QTRY_VERIFY(_carolsNewest().id != newestBefore);
+        const Message sent = _carolsNewest();
+        QCOMPARE(_openAsCarol(sent, carolsNewKeys), QByteArray("the door code is 4821"));
+        // The chat reads it with that key too.
+        QTRY_COMPARE(view.messages()->decryptedText(sent.id), QStringLiteral("the door code is 4821"));
+
+        // The chat looked once as it opened and once before its first send; later sends ask nothing more.
+        const qsizetype looks = _server->log().count("GET /api/friends ");
+        view.composer()->setText("and the alarm code is 0000");
+        view.composer()->submit();
+        QTRY_VERIFY(_carolsNewest().id != sent.id);
+        QCOMPARE(_server->log().count("GET /api/friends "), looks);
+    }
+
+    void aKeySwappedBeforeTheChatOpensShowsAsItOpensAndAcceptedGetsTheFile()
+    {
+        _alice->state.keyTrust().accept(_carol->id());
+        const KeyPairData carolsNewKeys = freshKeyPair();
+        QVERIFY(swapKeyOnServer(_server->dataDir(), _carol->id(), carolsNewKeys.publicBase64()));
+
+        ChatViewState view;
+        openChat(view, _alice->state, _carol->id());
+        QTRY_VERIFY(view.keyGuard()->keyChanged());
+        view.keyGuard()->accept();
+        QVERIFY(!view.keyGuard()->keyChanged());
+
+        // Sent right after accepting: sealed for the new key, not the one the view opened with.
+        QTemporaryDir folder;
+        const QString path = folder.filePath("plan.txt");
+        writeFile(path, "floor plan, second draft");
+        const qint64 newestBefore = _carolsNewest().id;
+        view.uploads()->sendChosen(QUrl::fromLocalFile(path));
+        QVERIFY(!view.keyGuard()->confirming());
+        QTRY_VERIFY(_carolsNewest().id != newestBefore);
+        QCOMPARE(_openAsCarol(_carolsNewest(), carolsNewKeys), QByteArray("floor plan, second draft"));
     }
 };
 

@@ -104,6 +104,31 @@ private slots:
         QTRY_VERIFY(!visibleItem(ui, "keyChangeBanner"));
         QTRY_VERIFY(!visibleItem(ui, "keyChangedMark"));
     }
+
+    // Nothing reloads the lists after this swap: the open chat finds it out itself.
+    void aSwapIsCaughtBeforeTheNextSend()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 1000);
+        QVERIFY(ui.window);
+        QTRY_VERIFY(ui.home->conversations()->rowCount() > 0 && !ui.state->loading());
+        ui.home->selectByUsername(QStringLiteral("ben"));
+        QTRY_VERIFY(ui.shown("embeddedChat"));
+        ChatViewState *chat =
+            ui.find(QStringLiteral("embeddedChat"))->property("chatState").value<ChatViewState *>();
+        QVERIFY(chat);
+        QTRY_VERIFY(!chat->history()->initialLoading());
+        QVERIFY(!visibleItem(ui, "keyChangeBanner"));
+
+        const QByteArray swapped = crypto::x25519PublicKey(crypto::clampPrivateKey(crypto::randomBytes(32)));
+        QVERIFY(swapKeyOnServer(_server.dataDir(), _ben->id(), encodeBase64(swapped)));
+        const qsizetype before = chat->messages()->messages().size();
+        chat->composer()->setText(QStringLiteral("still there?"));
+        QVERIFY(press(ui, "sendButton"));
+        QTRY_VERIFY(shownItem(ui, "confirmText"));
+        QTRY_VERIFY(visibleItem(ui, "keyChangeBanner"));
+        QCOMPARE(chat->messages()->messages().size(), before);
+        QCOMPARE(chat->composer()->text(), QStringLiteral("still there?"));
+    }
 };
 
 QTEST_MAIN(TrustViewsTest)
