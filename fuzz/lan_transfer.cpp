@@ -1,11 +1,10 @@
-// One incoming LAN transfer: the bytes go through the receiver in pieces, and a header it accepts is read the
-// way the file saver reads it.
+// One incoming LAN transfer through the receiver and a real socket, in pieces: slow, but it
+// covers what lan_transfer_reader does not, the answer written back, the memory budget and
+// the end of the stream.
 
-#include "models/record_reader.h"
+#include "lan_checks.h"
 #include "pieces.h"
-#include "services/lan_key_proof.h"
 #include "services/lan_transfer_receiver.h"
-#include "services/saved_file_names.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,25 +13,6 @@
 #include <cstdlib>
 #include <sys/socket.h>
 #include <unistd.h>
-
-namespace {
-
-void readHeader(const nlohmann::json &header)
-{
-    try {
-        const parlo::RecordReader fields(header);
-        fields.requiredText("senderPub");
-        fields.requiredText("encryptedFileKey");
-        fields.requiredInteger("senderId");
-        const auto name = parlo::safeFileName(fields.requiredText("fileName"));
-        if (name &&
-            (name->isEmpty() || name->contains(QLatin1Char('/')) || name->contains(QLatin1Char('\\'))))
-            std::abort(); // a saved name must stay inside its folder
-    } catch (const parlo::RecordFormatError &) {
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -55,10 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     auto *socket = new QTcpSocket;
     if (!socket->setSocketDescriptor(ends[0]))
         std::abort();
-    // A challenge line in the input is answered with this fixed pair's proof.
-    static const parlo::LanKeyProof keyProof(
-        7, parlo::KeyPairData{QByteArray(32, '\x11'), QByteArray(32, '\x22')});
-    auto *receiver = new parlo::LanTransferReceiver(socket, limits, budget, keyProof);
+    auto *receiver = new parlo::LanTransferReceiver(socket, limits, budget, receiverKeyProof());
     QEventLoop loop;
     QObject::connect(receiver, &parlo::LanTransferReceiver::received, receiver,
                      [](const parlo::LanReceipt &receipt) {

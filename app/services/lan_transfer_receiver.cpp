@@ -1,7 +1,6 @@
 #include "services/lan_transfer_receiver.h"
 
 #include "services/lan_key_proof.h"
-#include "utils/json_text.h"
 
 #include <QTcpSocket>
 
@@ -18,7 +17,8 @@ bool LanBufferBudget::take(qint64 bytes)
 LanTransferReceiver::LanTransferReceiver(QTcpSocket *socket, const LanLimits &limits,
                                          std::shared_ptr<LanBufferBudget> budget, const LanKeyProof &keyProof,
                                          QObject *parent)
-    : QObject(parent), _socket(socket), _limits(limits), _budget(std::move(budget)), _keyProof(keyProof)
+    : QObject(parent), _socket(socket), _limits(limits), _budget(std::move(budget)), _keyProof(keyProof),
+      _reader(limits.maxHeaderBytes, limits.maxBodyBytes)
 {
     _socket->setParent(this);
     _headerDeadline.setSingleShot(true);
@@ -49,17 +49,20 @@ void LanTransferReceiver::_read()
         _drop();
 }
 
-bool LanTransferReceiver::_accept(QByteArray chunk)
+bool LanTransferReceiver::_accept(QByteArrayView chunk)
 {
     _bytesThisWindow += chunk.size();
-    if (!_hold(_headerLine.size() + _body.size() + chunk.size()))
+    if (!_hold(_reader.size() + chunk.size()))
         return false;
-    if (_header) {
-        _body.append(chunk);
-        return _body.size() <= _limits.maxBodyBytes;
-    }
-    _headerLine.append(chunk);
-    return _takeLines();
+    const bool hadHeader = _reader.hasHeader();
+    if (!_reader.read(chunk))
+        return false;
+    const std::optional<nlohmann::json> challenge = _reader.takeChallenge();
+    if (challenge && !_answer(*challenge))
+        return false;
+    if (!hadHeader && _reader.hasHeader())
+        _startBody();
+    return true;
 }
 
 // Makes sure `bytes` are taken from the budget; false when it has no room for them.
@@ -73,32 +76,8 @@ bool LanTransferReceiver::_hold(qint64 bytes)
     return true;
 }
 
-// Reads the lines before the body once their line feeds are here: a key challenge at
-// most, then the header. False when the connection cannot be a transfer.
-bool LanTransferReceiver::_takeLines()
+bool LanTransferReceiver::_answer(const nlohmann::json &challenge)
 {
-    while (!_header) {
-        const qsizetype end = _headerLine.indexOf('\n');
-        if (end < 0)
-            return _headerLine.size() <= _limits.maxHeaderBytes;
-        if (end > _limits.maxHeaderBytes)
-            return false;
-        // The parser refuses ill-formed UTF-8.
-        nlohmann::json line = parseJson(std::string_view(_headerLine.constData(), size_t(end)));
-        if (!line.is_object())
-            return false;
-        if (!LanKeyProof::isChallenge(line))
-            return _takeHeader(std::move(line), end);
-        if (_challenged || !_answerChallenge(line))
-            return false;
-        _headerLine.remove(0, end + 1);
-    }
-    return true;
-}
-
-bool LanTransferReceiver::_answerChallenge(const nlohmann::json &challenge)
-{
-    _challenged = true;
     const std::optional<QByteArray> proof =
         _keyProof.answer(challenge, _socket->localAddress(), _socket->localPort());
     if (!proof)
@@ -107,20 +86,12 @@ bool LanTransferReceiver::_answerChallenge(const nlohmann::json &challenge)
     return true;
 }
 
-bool LanTransferReceiver::_takeHeader(nlohmann::json header, qsizetype end)
+// From the header on, the body is held to its pace instead of the header's deadline.
+void LanTransferReceiver::_startBody()
 {
-    _header = std::move(header);
     _headerDeadline.stop();
     _pace.start(_limits.paceWindow);
-    // The announced size lays the body out once; pages are only used as bytes arrive.
-    const auto declared = _header->find("size");
-    if (declared != _header->end() && declared->is_number_unsigned() &&
-        declared->get<std::uint64_t>() + 28 <= std::uint64_t(_limits.maxBodyBytes))
-        _body.reserve(qsizetype(declared->get<std::uint64_t>() + 28));
-    _body.append(_headerLine.constData() + end + 1, _headerLine.size() - end - 1);
-    _headerLine = QByteArray();
-    _bytesThisWindow = _body.size();
-    return _body.size() <= _limits.maxBodyBytes;
+    _bytesThisWindow = _reader.bodySize();
 }
 
 void LanTransferReceiver::_checkPace()
@@ -136,9 +107,9 @@ void LanTransferReceiver::_complete()
     _read();
     if (_done)
         return;
-    if (_header) {
+    if (_reader.hasHeader()) {
         auto hold = std::make_shared<const LanBudgetHold>(_budget, std::exchange(_held, 0));
-        emit received(LanReceipt{*std::move(_header), std::exchange(_body, {}), std::move(hold)});
+        emit received(LanReceipt{_reader.takeHeader(), _reader.takeBody(), std::move(hold)});
     }
     _finish();
 }

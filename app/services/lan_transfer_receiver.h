@@ -1,12 +1,13 @@
 #pragma once
 
+#include "services/lan_transfer_reader.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
 #include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <optional>
 
 class QTcpSocket;
 
@@ -69,9 +70,8 @@ struct LanReceipt {
     std::shared_ptr<const LanBudgetHold> hold;
 };
 
-// One incoming transfer: a JSON header line, then the sealed file to the end of the
-// stream. A sender may first send a key challenge (lan_key_proof.h), which is answered
-// before the header. Emits `received` once the sender has closed a well-formed transfer,
+// One incoming transfer on its connection, read by a LanTransferReader; a key challenge
+// is answered before the header. Emits `received` once the sender has closed a well-formed transfer,
 // then `finished`; anything malformed, oversized, late or too slow is dropped with
 // `finished` alone.
 class LanTransferReceiver final : public QObject {
@@ -87,11 +87,10 @@ signals:
 
 private:
     void _read();
-    bool _accept(QByteArray chunk);
+    bool _accept(QByteArrayView chunk);
     bool _hold(qint64 bytes);
-    bool _takeLines();
-    bool _answerChallenge(const nlohmann::json &challenge);
-    bool _takeHeader(nlohmann::json header, qsizetype end);
+    bool _answer(const nlohmann::json &challenge);
+    void _startBody();
     void _checkPace();
     void _complete();
     void _drop();
@@ -105,10 +104,7 @@ private:
     QTimer _pace;
     qint64 _held = 0; // taken from the budget
     qint64 _bytesThisWindow = 0;
-    bool _challenged = false;
-    QByteArray _headerLine;
-    std::optional<nlohmann::json> _header;
-    QByteArray _body;
+    LanTransferReader _reader;
     bool _done = false;
 };
 

@@ -225,7 +225,7 @@ private slots:
         int expected = 1;
         for (const QString name : {"../notes.txt", "notes.txt"}) {
             await(sendOverLan(_alice.get(), bob, _bob->publicKey(), name, bytes));
-            ++expected;
+            ++expected; // not inside QTRY_COMPARE, which evaluates it on every try
             QTRY_COMPARE(saved.count(), expected);
         }
         QCOMPARE(saved.at(1).at(0).toString(), QDir(inbox.path()).filePath("notes.txt"));

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace parlo {
+
+// The bytes of one incoming transfer as they arrive, cut anywhere: at most one key
+// challenge line (lan_key_proof.h), the JSON header line, then the sealed file to the end
+// of the stream. Sockets, deadlines and the memory budget are the receiver's.
+class LanTransferReader {
+public:
+    // `maxHeaderBytes` bounds each line, its line feed excluded.
+    LanTransferReader(qint64 maxHeaderBytes, qint64 maxBodyBytes);
+
+    // Takes the next bytes; false when they cannot belong to a transfer (a line too long,
+    // not a JSON object or not UTF-8, a second challenge, a body over its limit), after
+    // which the transfer is to be dropped.
+    bool read(QByteArrayView bytes);
+
+    // A challenge that came before the header and waits for its answer; given once.
+    std::optional<nlohmann::json> takeChallenge() { return std::exchange(_challenge, std::nullopt); }
+
+    bool hasHeader() const { return _header.has_value(); }
+    // The bytes held: lines not yet complete, then the body.
+    qint64 size() const { return _lines.size() + _body.size(); }
+    qint64 bodySize() const { return _body.size(); }
+
+    // What was read, once it has a header; each given once.
+    nlohmann::json takeHeader() { return *std::exchange(_header, std::nullopt); }
+    QByteArray takeBody() { return std::exchange(_body, {}); }
+
+private:
+    bool _takeLines();
+    bool _takeHeader(nlohmann::json header, qsizetype end);
+
+    qint64 _maxHeaderBytes;
+    qint64 _maxBodyBytes;
+    QByteArray _lines;
+    bool _challenged = false;
+    std::optional<nlohmann::json> _challenge;
+    std::optional<nlohmann::json> _header;
+    QByteArray _body;
+};
+
+} // namespace parlo
