@@ -81,6 +81,9 @@ Item {
                 topMargin: 16
                 bottomMargin: 16
                 boundsBehavior: Flickable.StopAtBounds
+                // Rows are built as they scroll into view, not ahead of it: opening a
+                // chat builds only the bubbles it shows.
+                cacheBuffer: 0
                 ScrollBar.vertical: ScrollBar {}
 
                 // Held at the newest message while the reader is there, also when its row
