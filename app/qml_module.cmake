@@ -38,7 +38,6 @@ qt_add_qml_module(app
     screens/chat/message_actions.h screens/chat/message_actions.cpp
     screens/chat/burn_timers.h screens/chat/burn_timers.cpp
     screens/chat/chat_view_state.h screens/chat/chat_view_state.cpp
-    screens/chat/bubble_frame.h screens/chat/bubble_frame.cpp
     screens/chat/chat_composer.h screens/chat/chat_composer.cpp
     screens/chat/chat_uploads.h screens/chat/chat_uploads.cpp
     screens/chat/media_folders.h screens/chat/media_folders.cpp
@@ -106,6 +105,7 @@ qt_add_qml_module(app
     screens/chat/ChatHeader.qml
     screens/chat/ChatEmptyState.qml
     screens/chat/ChatLoadError.qml
+    screens/chat/BubbleFrame.qml
     screens/chat/MessageBubble.qml
     screens/chat/MessageText.qml
     screens/chat/DeviceBadge.qml

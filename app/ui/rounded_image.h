@@ -24,11 +24,12 @@ public:
 
     QUrl source() const { return _source; }
     void setSource(const QUrl &source);
+    // Null for a picture read from `source`.
     QImage image() const { return _image; }
     void setImage(const QImage &image);
     qreal radius() const { return _radius; }
     void setRadius(qreal radius);
-    bool ready() const { return !_image.isNull(); }
+    bool ready() const { return _natural.isValid(); }
 
     void paint(QPainter *painter) override;
 
@@ -37,11 +38,14 @@ signals:
     void radiusChanged();
 
 private:
-    void _show(QImage image);
+    void _show(QImage image, QSize natural);
+    QImage _picture(QSize pixels) const;
 
     QUrl _source;
+    QString _file;
     QImage _image;
-    QImage _scaled; // _image at the size last painted
+    QSize _natural;
+    QImage _scaled; // the picture at the size last painted
     qreal _radius = 0;
 };
 

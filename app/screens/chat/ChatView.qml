@@ -23,7 +23,10 @@ Item {
 
     onMessageMenuRequested: (messageId, x, y) => messageActions.openMenu(messageId, x, y)
 
-    function openSafetyNumber() { safetyDialog.open() }
+    function openSafetyNumber() {
+        safetyDialog.active = true
+        safetyDialog.item.open()
+    }
 
     ChatViewState {
         id: viewState
@@ -52,7 +55,7 @@ Item {
             isOwnDevice: chatView.isOwnDevice
             online: viewState.peerOnline
             burnAfterRead: viewState.composer.burnAfterRead
-            onSafetyNumberRequested: safetyDialog.open()
+            onSafetyNumberRequested: chatView.openSafetyNumber()
         }
 
         Item {
@@ -78,6 +81,9 @@ Item {
                 topMargin: 16
                 bottomMargin: 16
                 boundsBehavior: Flickable.StopAtBounds
+                // Rows are built as they scroll into view, not ahead of it: opening a
+                // chat builds only the bubbles it shows.
+                cacheBuffer: 0
                 ScrollBar.vertical: ScrollBar {}
 
                 // Held at the newest message while the reader is there, also when its row
@@ -101,34 +107,44 @@ Item {
                 }
             }
 
-            ChatEmptyState {
-                objectName: "emptyState"
+            Loader {
                 anchors.centerIn: parent
-                visible: viewState.body === ChatViewState.Empty
-                peerName: chatView.peerName
+                active: viewState.body === ChatViewState.Empty
+                sourceComponent: ChatEmptyState {
+                    objectName: "emptyState"
+                    peerName: chatView.peerName
+                }
             }
 
-            ChatLoadError {
-                objectName: "loadError"
+            Loader {
                 anchors.centerIn: parent
-                visible: viewState.body === ChatViewState.LoadError
-                message: viewState.history.loadError
-                onRetry: viewState.retry()
+                active: viewState.body === ChatViewState.LoadError
+                sourceComponent: ChatLoadError {
+                    objectName: "loadError"
+                    message: viewState.history.loadError
+                    onRetry: viewState.retry()
+                }
             }
         }
 
-        KeyChangeBanner {
+        Loader {
             Layout.fillWidth: true
-            visible: viewState.keyGuard.keyChanged
-            onSafetyNumberRequested: safetyDialog.open()
-            onAcknowledged: viewState.keyGuard.accept()
+            active: viewState.keyGuard.keyChanged
+            visible: active
+            sourceComponent: KeyChangeBanner {
+                onSafetyNumberRequested: chatView.openSafetyNumber()
+                onAcknowledged: viewState.keyGuard.accept()
+            }
         }
 
         ChatInputRow {
             objectName: "inputRow"
             Layout.fillWidth: true
             composer: viewState.composer
-            onAttachRequested: fileDialog.open()
+            onAttachRequested: {
+                fileDialog.active = true
+                fileDialog.item.open()
+            }
         }
     }
 
@@ -143,32 +159,40 @@ Item {
         }
     }
 
-    DropOverlay {
-        objectName: "dropOverlay"
+    // What is rarely shown is built when it is first needed: opening a chat then
+    // costs only what it draws.
+    Loader {
         anchors.fill: parent
-        visible: drop.containsDrag
+        active: drop.containsDrag
+        sourceComponent: DropOverlay { objectName: "dropOverlay" }
     }
 
-    FileDialog {
+    Loader {
         id: fileDialog
-        fileMode: FileDialog.OpenFile
-        onAccepted: viewState.uploads.sendChosen(selectedFile)
+        active: false
+        sourceComponent: FileDialog {
+            fileMode: FileDialog.OpenFile
+            onAccepted: viewState.uploads.sendChosen(selectedFile)
+        }
     }
 
-    ImageViewer {
+    Loader {
         id: viewer
-        objectName: "imageViewer"
-        property double messageId
-        onSaveRequested: viewState.saving.save(messageId)
+        active: false
+        sourceComponent: ImageViewer {
+            objectName: "imageViewer"
+            property double messageId
+            onSaveRequested: viewState.saving.save(messageId)
+        }
     }
-
     Connections {
         target: viewState.pictures
         function onViewerRequested(messageId) {
-            viewer.messageId = messageId
-            viewer.image = viewState.pictures.fullPicture(messageId)
-            viewer.aspect = viewState.pictures.tile(messageId).aspect || 1
-            viewer.open()
+            viewer.active = true
+            viewer.item.messageId = messageId
+            viewer.item.image = viewState.pictures.fullPicture(messageId)
+            viewer.item.aspect = viewState.pictures.tile(messageId).aspect || 1
+            viewer.item.open()
         }
     }
     Connections {
@@ -176,26 +200,34 @@ Item {
         function onToast(message) { Toast.show(message) }
     }
 
-    SafetyNumberDialog {
+    Loader {
         id: safetyDialog
-        peerId: chatView.peerId
-        peerName: chatView.peerName
+        active: false
+        sourceComponent: SafetyNumberDialog {
+            peerId: chatView.peerId
+            peerName: chatView.peerName
+        }
     }
 
     // Asked once before the first send after the peer's key changed; "取消" keeps the text.
-    ConfirmDialog {
+    Loader {
         id: sendConfirm
-        objectName: "keyChangeSendConfirm"
-        text: "对方的安全密钥已变化，仍要发送吗？"
-        confirmText: "仍然发送"
-        onAccepted: viewState.keyGuard.confirmSend()
-        onClosed: viewState.keyGuard.cancelSend()
+        active: false
+        sourceComponent: ConfirmDialog {
+            objectName: "keyChangeSendConfirm"
+            text: "对方的安全密钥已变化，仍要发送吗？"
+            confirmText: "仍然发送"
+            onAccepted: viewState.keyGuard.confirmSend()
+            onClosed: viewState.keyGuard.cancelSend()
+        }
     }
     Connections {
         target: viewState.keyGuard
         function onConfirmingChanged() {
-            if (viewState.keyGuard.confirming)
-                sendConfirm.open()
+            if (!viewState.keyGuard.confirming)
+                return
+            sendConfirm.active = true
+            sendConfirm.item.open()
         }
     }
 

@@ -2,7 +2,8 @@ import QtQuick
 import Parlo
 
 // What a chat view shows for the actions on its messages: the message menu at
-// the pointer and the forward picker. Their notices reach the view's toast.
+// the pointer and the forward picker, each built the first time it opens. Their
+// notices reach the view's toast.
 Item {
     id: layer
 
@@ -16,26 +17,34 @@ Item {
         if (entries.length === 0)
             return
         layer.messageId = messageId
-        menu.entries = entries
-        menu.popup(layer, x, y)
+        menu.active = true
+        menu.item.entries = entries
+        menu.item.popup(layer, x, y)
     }
 
-    MessageMenu {
+    Loader {
         id: menu
-        onChosen: value => layer.chat.actions.choose(value, layer.messageId)
+        active: false
+        sourceComponent: MessageMenu {
+            onChosen: value => layer.chat.actions.choose(value, layer.messageId)
+        }
     }
 
-    ForwardPickerDialog {
+    Loader {
         id: forwardPicker
-        property double messageId: -1
-        onPicked: target => layer.chat.actions.forward(messageId, target)
+        active: false
+        sourceComponent: ForwardPickerDialog {
+            property double messageId: -1
+            onPicked: target => layer.chat.actions.forward(messageId, target)
+        }
     }
 
     Connections {
         target: layer.chat.actions
         function onForwardRequested(messageId) {
-            forwardPicker.messageId = messageId
-            forwardPicker.open()
+            forwardPicker.active = true
+            forwardPicker.item.messageId = messageId
+            forwardPicker.item.open()
         }
     }
 }

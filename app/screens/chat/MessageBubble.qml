@@ -83,10 +83,12 @@ Item {
                 width: body.width
                 height: body.height
 
-                FocusRing {
+                // Built only while the row has the focus: most rows never do.
+                Loader {
+                    anchors.fill: parent
                     anchors.margins: -3
-                    visible: row.activeFocus
-                    radius: 16
+                    active: row.activeFocus
+                    sourceComponent: FocusRing { radius: 16 }
                 }
 
                 BubbleFrame {

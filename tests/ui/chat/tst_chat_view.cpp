@@ -91,6 +91,12 @@ public:
     {
         return window->findChild<QQuickItem *>(QString::fromLatin1(name));
     }
+    // Built and visible: what is rarely shown is built only while it shows.
+    bool shown(const char *name) const
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
     QQuickItem *list() const { return find("messageList"); }
     int rows() const { return list() ? list()->property("count").toInt() : -1; }
     // The delegate of a row, when the list has made one.
@@ -227,11 +233,12 @@ private slots:
         QTRY_VERIFY(chat.inView(0) && chat.inView(1));
         QTRY_COMPARE(chat.row(0)->property("text").toString(), QStringLiteral("plain words"));
 
-        auto *menu = chat.find("chat")->findChild<QObject *>(QStringLiteral("messageMenu"));
-        QVERIFY(menu);
+        QVERIFY(!chat.find("chat")->findChild<QObject *>(QStringLiteral("messageMenu")));
         QTest::mouseClick(chat.window.get(), Qt::RightButton, {},
                           chat.row(0)->mapToScene(QPointF(60, 12)).toPoint());
-        QTRY_VERIFY(menu->property("opened").toBool());
+        QObject *menu = nullptr;
+        QTRY_VERIFY((menu = chat.find("chat")->findChild<QObject *>(QStringLiteral("messageMenu"))) &&
+                    menu->property("opened").toBool());
         QCOMPARE(menu->property("count").toInt(), 2); // a peer's text: copy and forward
         QTest::keyClick(chat.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("visible").toBool());
@@ -324,21 +331,21 @@ private slots:
         ChatWindow chat(_server->baseUrl(), "alice", *_carol, chatView);
         QVERIFY(chat.window);
         QTRY_VERIFY(chat.chatState() && !chat.chatState()->history()->initialLoading());
-        QVERIFY(!chat.find("dropOverlay")->isVisible());
+        QVERIFY(!chat.shown("dropOverlay"));
         QTemporaryDir folder;
         writeFile(folder.filePath("清单.txt"), "milk, bread");
         const QList<QUrl> files{QUrl::fromLocalFile(folder.filePath("清单.txt"))};
 
         chat.drag(QEvent::DragEnter, files);
-        QTRY_VERIFY(chat.find("dropOverlay")->isVisible());
+        QTRY_VERIFY(chat.shown("dropOverlay"));
         QCOMPARE(chat.find("dropHint")->property("text").toString(), QStringLiteral("松开即可发送文件"));
         chat.drag(QEvent::DragLeave, files);
-        QTRY_VERIFY(!chat.find("dropOverlay")->isVisible());
+        QTRY_VERIFY(!chat.shown("dropOverlay"));
 
         chat.drag(QEvent::DragEnter, files);
-        QTRY_VERIFY(chat.find("dropOverlay")->isVisible());
+        QTRY_VERIFY(chat.shown("dropOverlay"));
         chat.drag(QEvent::Drop, files);
-        QTRY_VERIFY(!chat.find("dropOverlay")->isVisible());
+        QTRY_VERIFY(!chat.shown("dropOverlay"));
         QTRY_COMPARE(chat.chatState()->messages()->messages().last().content, QStringLiteral("清单.txt"));
         // The sent file is the newest row, at the bottom.
         QTRY_COMPARE(chat.key(0), QString::number(chat.chatState()->messages()->messages().last().id));
@@ -393,11 +400,12 @@ private slots:
         await(state->uploads()->startUpload(bytes, QStringLiteral("cyan.png")));
         const qint64 id = state->messages()->messages().last().id;
         QTRY_VERIFY(state->pictures()->tile(double(id)).value("drawn").toBool());
-        auto *viewer = chat.window->findChild<QObject *>(QStringLiteral("imageViewer"));
-        QVERIFY(viewer);
+        QVERIFY(!chat.window->findChild<QObject *>(QStringLiteral("imageViewer")));
 
         state->pictures()->open(double(id));
-        QTRY_VERIFY(viewer->property("opened").toBool());
+        QObject *viewer = nullptr;
+        QTRY_VERIFY((viewer = chat.window->findChild<QObject *>(QStringLiteral("imageViewer"))) &&
+                    viewer->property("opened").toBool());
         auto *picture = chat.window->findChild<QQuickItem *>(QStringLiteral("viewerPicture"));
         // Fitted whole inside the window: 420 wide, in proportion.
         QCOMPARE(picture->width(), 420.0);
