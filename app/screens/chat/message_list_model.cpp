@@ -3,6 +3,7 @@
 #include "models/file_metadata.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace parlo {
@@ -155,6 +156,9 @@ void MessageListModel::removePending(qint64 pendingId)
 
 void MessageListModel::setPendingProgress(qint64 pendingId, double progress)
 {
+    // A large upload reports every socket write; finer steps than a tenth of a percent
+    // would only redraw the same bubble thousands of times.
+    progress = std::floor(progress * 1000.0) / 1000.0;
     for (qsizetype i = 0; i < _pending.size(); ++i) {
         if (_pending[i].id != pendingId || _pending[i].progress == progress)
             continue;
