@@ -91,6 +91,18 @@ ApiClient::ApiClient(QUrl baseUrl, TimeLimits limits, QObject *parent)
     _http.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
+ApiClient::~ApiClient()
+{
+    close();
+}
+
+void ApiClient::close()
+{
+    // Destroying the transport would delete its replies without a `finished`, and
+    // their waiters would never resume. Cancelling finishes them, failed.
+    _closing.cancel();
+}
+
 QUrl ApiClient::defaultBaseUrl()
 {
     return QUrl(QStringLiteral(PARLO_SERVER_URL));
@@ -114,6 +126,8 @@ nlohmann::json ApiClient::_dataOf(const QByteArray &contentType, const QByteArra
 
 QNetworkRequest ApiClient::_request(const QString &path, const QueryItems &query) const
 {
+    if (_closing.isCancelled())
+        throw NetworkFailure(NetworkFailure::Kind::Cancelled);
     QString base = _baseUrl.toString(QUrl::StripTrailingSlash | QUrl::RemoveQuery | QUrl::RemoveFragment);
     QUrl url(base + path);
     if (!query.isEmpty()) {
@@ -183,6 +197,7 @@ QCoro::Task<nlohmann::json> ApiClient::uploadFile(QString path, std::unique_ptr<
     request.suffix = "\r\n--" + boundary + "--\r\n";
     const std::unique_ptr<StreamedUpload, LaterDelete> upload(
         new StreamedUpload(std::move(request), _limits, std::move(onSendProgress), std::move(cancelToken)));
+    connect(&_closing, &CancelToken::cancelled, upload.get(), &StreamedUpload::cancel);
     upload->start();
     if (!upload->isFinished())
         co_await qCoro(upload.get(), &StreamedUpload::finished);
@@ -253,6 +268,7 @@ QCoro::Task<ApiClient::Response> ApiClient::_transfer(QNetworkReply *reply, Tran
     }
     if (onReceiveProgress)
         connect(reply, &QNetworkReply::downloadProgress, reply, std::move(onReceiveProgress));
+    connect(&_closing, &CancelToken::cancelled, reply, &QNetworkReply::abort);
     if (cancelToken) {
         connect(cancelToken, &CancelToken::cancelled, reply, &QNetworkReply::abort);
         if (cancelToken->isCancelled())
@@ -261,8 +277,8 @@ QCoro::Task<ApiClient::Response> ApiClient::_transfer(QNetworkReply *reply, Tran
 
     co_await reply;
 
-    const Ending ending{watch->expired(), body->tooLarge(), cancelToken && cancelToken->isCancelled(),
-                        *certificateRejected};
+    const bool cancelled = (cancelToken && cancelToken->isCancelled()) || (self && _closing.isCancelled());
+    const Ending ending{watch->expired(), body->tooLarge(), cancelled, *certificateRejected};
     if (auto failure = failureOf(*reply, ending)) {
         if (failure->status() == 401 && self)
             _unauthorized();

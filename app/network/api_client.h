@@ -30,6 +30,7 @@ public:
     using Progress = std::function<void(qint64 done, qint64 total)>;
 
     explicit ApiClient(QUrl baseUrl = defaultBaseUrl(), TimeLimits limits = {}, QObject *parent = nullptr);
+    ~ApiClient() override;
 
     static QUrl defaultBaseUrl();
     QUrl baseUrl() const { return _baseUrl; }
@@ -61,6 +62,12 @@ public:
 
     static nlohmann::json _extractData(nlohmann::json body);
 
+    // Ends every request in flight, each waiting caller resumed with "cancelled",
+    // and fails every later request at once. An owner calls it while the state its
+    // callers resume into is still whole; the client's destructor calls it last, so
+    // that no caller is left waiting for an answer that can no longer come.
+    void close();
+
 private:
     // A successful response's envelope checked and its data taken out.
     static nlohmann::json _dataOf(const QByteArray &contentType, const QByteArray &bytes);
@@ -85,6 +92,7 @@ private:
     QNetworkAccessManager _http;
     std::optional<QString> _token;
     std::function<void()> _onUnauthorized;
+    CancelToken _closing;
 };
 
 } // namespace parlo

@@ -39,6 +39,8 @@ public:
                    QPointer<CancelToken> cancelToken);
 
     void start();
+    // Ends the upload, failed as cancelled, unless it has already finished.
+    void cancel() { _fail(NetworkFailure::Kind::Cancelled); }
     bool isFinished() const { return _finished; }
     // Once finished: the failure of the transport, if any, else the response.
     const std::optional<NetworkFailure> &failure() const { return _failure; }

@@ -54,6 +54,12 @@ AppState::AppState(StorageLocation storage, AppStateOptions options, QObject *pa
     connect(&_keyTrust, &KeyTrust::changed, this, &AppState::changed);
 }
 
+AppState::~AppState()
+{
+    // Requests still waiting end now, while everything their callers resume into is whole.
+    _api.close();
+}
+
 std::optional<qint64> AppState::_ownId() const
 {
     return _session ? std::optional<qint64>(_session->userId) : std::nullopt;

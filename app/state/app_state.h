@@ -56,6 +56,7 @@ class AppState : public QObject {
 public:
     explicit AppState(StorageLocation storage = StorageLocation::userDefault(), AppStateOptions options = {},
                       QObject *parent = nullptr);
+    ~AppState() override;
 
     CryptoService &crypto() { return _crypto; }
     ApiClient &api() { return _api; }

@@ -322,6 +322,17 @@ private slots:
         QVERIFY(!codes.first().startsWith(u'"'));
     }
 
+    // Closing the app while the lists load: the refresh ends instead of waiting for good.
+    void closingDuringARefreshEndsIt()
+    {
+        auto client = std::make_unique<Client>(server.baseUrl());
+        signUp(*client, QStringLiteral("Hasty"));
+        QCoro::Task<> refresh = client->state.refresh();
+        QVERIFY(!refresh.isReady());
+        client.reset();
+        QVERIFY(refresh.isReady());
+    }
+
     void eventsAndPresenceBetweenTwoClients()
     {
         Client fay(server.baseUrl());

@@ -119,6 +119,8 @@ private slots:
     void answerMustArriveWhole();
     void failureKinds_data();
     void failureKinds();
+    void closingEndsRequests_data();
+    void closingEndsRequests();
 
 private:
     static Outcome _run(ApiClient &api, Request request, CountingSink *sink = nullptr);
@@ -563,6 +565,38 @@ void ApiClientTest::failureKinds()
     QFETCH(NetworkFailure::Kind, kind);
     QCOMPARE(failureKind(replyError, certificateRejected), kind);
     QCOMPARE(failureKind(socketError, certificateRejected), kind);
+}
+
+void ApiClientTest::closingEndsRequests_data()
+{
+    QTest::addColumn<Request>("request");
+    QTest::newRow("JSON") << Request::Get;
+    QTest::newRow("JSON with a body") << Request::PostJson;
+    QTest::newRow("upload") << Request::Upload;
+    QTest::newRow("download") << Request::Download;
+    QTest::newRow("download into a sink") << Request::DownloadIntoSink;
+}
+
+// A client that goes away while its requests wait resumes every waiter: a waiter
+// left hanging would keep its whole chain of callers alive for good.
+void ApiClientTest::closingEndsRequests()
+{
+    QFETCH(Request, request);
+    PeerServer server(Peer::NeverAnswers);
+    CountingSink sink;
+
+    auto api = std::make_unique<ApiClient>(server.url(), relaxed);
+    QTimer::singleShot(200ms, [&api] { api.reset(); });
+    const Outcome during = _run(*api, request, &sink);
+    QVERIFY(!api);
+    QVERIFY(during.failure);
+    QCOMPARE(during.failure->kind(), NetworkFailure::Kind::Cancelled);
+
+    ApiClient closed(server.url(), relaxed);
+    closed.close();
+    const Outcome after = _run(closed, request, &sink);
+    QVERIFY(after.failure);
+    QCOMPARE(after.failure->kind(), NetworkFailure::Kind::Cancelled);
 }
 
 QTEST_GUILESS_MAIN(ApiClientTest)
