@@ -27,37 +27,44 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     limits.maxBufferedBytes = 2 * (limits.maxHeaderBytes + limits.maxBodyBytes);
     const auto budget = std::make_shared<parlo::LanBufferBudget>(limits.maxBufferedBytes);
 
-    // A connected pair of stream sockets stands in for the network, the
-    // receiver's end behind a QTcpSocket as a listening server would hand it.
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
-        std::abort();
-    auto *socket = new QTcpSocket;
-    if (!socket->setSocketDescriptor(ends[0]))
-        std::abort();
-    auto *receiver = new parlo::LanTransferReceiver(socket, limits, budget, receiverKeyProof());
-    QEventLoop loop;
-    QObject::connect(receiver, &parlo::LanTransferReceiver::received, receiver,
-                     [](const parlo::LanReceipt &receipt) {
-                         if (receipt.body.size() > 4096)
-                             std::abort(); // more than the cap was kept
-                         readHeader(receipt.header);
-                     });
-    bool finished = false;
-    QObject::connect(receiver, &parlo::LanTransferReceiver::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
+    {
+        // A connected pair of stream sockets stands in for the network, the
+        // receiver's end behind a QTcpSocket as a listening server would hand it.
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
+            std::abort();
+        auto *socket = new QTcpSocket;
+        if (!socket->setSocketDescriptor(ends[0]))
+            std::abort();
+        auto *receiver = new parlo::LanTransferReceiver(socket, limits, budget, receiverKeyProof());
+        QEventLoop loop;
+        QObject::connect(receiver, &parlo::LanTransferReceiver::received, receiver,
+                         [](const parlo::LanReceipt &receipt) {
+                             if (receipt.body.size() > 4096)
+                                 std::abort(); // more than the cap was kept
+                             readHeader(receipt.header);
+                         });
+        bool finished = false;
+        QObject::connect(receiver, &parlo::LanTransferReceiver::finished, &loop, [&] {
+            finished = true;
+            loop.quit();
+        });
 
-    const int sender = ends[1];
-    inPieces(data, size, [&](QByteArrayView piece) {
-        QCoreApplication::processEvents();
-        return ::send(sender, piece.data(), size_t(piece.size()), MSG_NOSIGNAL) == piece.size();
-    });
-    ::close(sender);
-    QTimer::singleShot(5000, &loop, [] { std::abort(); }); // the receiver must finish
-    if (!finished)
-        loop.exec();
+        const int sender = ends[1];
+        inPieces(data, size, [&](QByteArrayView piece) {
+            QCoreApplication::processEvents();
+            return ::send(sender, piece.data(), size_t(piece.size()), MSG_NOSIGNAL) == piece.size();
+        });
+        ::close(sender);
+        // A timer of this scope, not a single shot: that would be freed in the next run,
+        // and a run that frees less than it took makes the fuzzer look for leaks every time.
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        QObject::connect(&deadline, &QTimer::timeout, [] { std::abort(); }); // the receiver must finish
+        deadline.start(5000);
+        if (!finished)
+            loop.exec();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;
 }
