@@ -142,6 +142,7 @@ qt_add_qml_module(app
     screens/profile/ProfileScreen.qml
     # key pinning and safety numbers
     screens/trust/KeyChangeBanner.qml
+    screens/trust/KeyChangeSendConfirm.qml
     screens/trust/SafetyNumberDialog.qml
   RESOURCES
     assets/icon.png

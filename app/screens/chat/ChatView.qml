@@ -213,10 +213,7 @@ Item {
     Loader {
         id: sendConfirm
         active: false
-        sourceComponent: ConfirmDialog {
-            objectName: "keyChangeSendConfirm"
-            text: "对方的安全密钥已变化，仍要发送吗？"
-            confirmText: "仍然发送"
+        sourceComponent: KeyChangeSendConfirm {
             onAccepted: viewState.keyGuard.confirmSend()
             onClosed: viewState.keyGuard.cancelSend()
         }

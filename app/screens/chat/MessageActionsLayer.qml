@@ -39,12 +39,26 @@ Item {
         }
     }
 
+    // A forward to a friend whose key changed waits for this answer.
+    Loader {
+        id: forwardConfirm
+        active: false
+        sourceComponent: KeyChangeSendConfirm {
+            onAccepted: layer.chat.actions.confirmForward()
+            onClosed: layer.chat.actions.cancelForward()
+        }
+    }
+
     Connections {
         target: layer.chat.actions
         function onForwardRequested(messageId) {
             forwardPicker.active = true
             forwardPicker.item.messageId = messageId
             forwardPicker.item.open()
+        }
+        function onForwardConfirmationRequested() {
+            forwardConfirm.active = true
+            forwardConfirm.item.open()
         }
     }
 }

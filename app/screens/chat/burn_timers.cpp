@@ -13,9 +13,10 @@ QCoro::Task<> BurnTimers::revealMessage(qint64 messageId)
     const std::optional<Message> message = rows.message(messageId);
     if (!message || !rows.isBurnPending(*message) || rows.isRevealed(messageId))
         co_return;
-    QString text;
+    std::optional<QString> text; // none: it cannot be decrypted
     if (rows.isDecrypted(messageId)) {
-        text = rows.decryptedText(messageId);
+        if (!rows.isUndecryptable(messageId))
+            text = rows.decryptedText(messageId);
     } else {
         const MessagingService *messaging = _ctx.app ? _ctx.app->messaging() : nullptr;
         if (!messaging)
@@ -26,15 +27,17 @@ QCoro::Task<> BurnTimers::revealMessage(qint64 messageId)
         try {
             text = co_await messaging->decryptText(std::move(sealed), peerKey);
         } catch (const std::exception &) {
-            text = QStringLiteral("[解密失败]"); // the timer still runs
+            // Shown as failed; the timer still runs.
         }
         if (_gone(self) || rows.isRevealed(messageId))
             co_return;
     }
     if (!_ctx.open)
         co_return;
-    const QList<std::pair<qint64, QString>> opened{{messageId, text}};
-    rows.addDecrypted(opened);
+    if (text)
+        rows.addDecrypted({{messageId, *text}});
+    else
+        rows.addUndecryptable({messageId});
     rows.setRevealed(messageId);
     _start(messageId);
 }

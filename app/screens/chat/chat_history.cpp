@@ -4,6 +4,7 @@
 #include "utils/errors.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace parlo {
 
@@ -107,31 +108,47 @@ QCoro::Task<> ChatHistory::_decryptAll()
     for (const Message &m : _ctx.messages.messages())
         if (m.type == QLatin1String("text") && !m.isRecalled() && !_ctx.messages.isDecrypted(m.id))
             pending << m;
+    return _decrypt(std::move(pending));
+}
+
+QCoro::Task<> ChatHistory::retryFailed()
+{
+    QList<Message> pending;
+    for (const Message &m : _ctx.messages.messages())
+        if (_ctx.messages.isUndecryptable(m.id) && !m.isRecalled())
+            pending << m;
+    // One that fails again stays as it is shown.
+    return _decrypt(std::move(pending));
+}
+
+QCoro::Task<> ChatHistory::_decrypt(QList<Message> pending)
+{
     const QPointer<ChatHistory> self(this);
     const QString peerKey = _ctx.peer.publicKey;
-    QList<std::pair<qint64, QString>> batch;
+    QList<std::pair<qint64, QString>> opened;
+    QList<qint64> failed;
     for (const Message &message : std::as_const(pending)) {
         if (_gone(self))
             co_return;
         const MessagingService *messaging = _messaging();
         if (!messaging)
             co_return;
-        QString text;
         try {
-            text = co_await messaging->decryptText(message, peerKey);
+            opened.emplaceBack(message.id, co_await messaging->decryptText(message, peerKey));
         } catch (const std::exception &) {
-            text = QStringLiteral("[解密失败]"); // kept: not tried again while the view lives
+            failed << message.id;
         }
-        batch.emplaceBack(message.id, text);
-        if (batch.size() == decryptBatch) {
+        if (opened.size() + failed.size() == decryptBatch) {
             if (_gone(self))
                 co_return;
-            _ctx.messages.addDecrypted(batch);
-            batch.clear();
+            _ctx.messages.addDecrypted(std::exchange(opened, {}));
+            _ctx.messages.addUndecryptable(std::exchange(failed, {}));
         }
     }
-    if (!batch.isEmpty() && !_gone(self))
-        _ctx.messages.addDecrypted(batch);
+    if (_gone(self))
+        co_return;
+    _ctx.messages.addDecrypted(opened);
+    _ctx.messages.addUndecryptable(failed);
 }
 
 QCoro::Task<> ChatHistory::syncIfNewer()

@@ -44,6 +44,8 @@ public:
     QCoro::Task<> load();
     // Loads when the server's newest message is not the newest one held.
     QCoro::Task<> syncIfNewer();
+    // Decrypts again the texts that failed: the peer's key they were tried with was stale.
+    QCoro::Task<> retryFailed();
 
 signals:
     void initialLoadingChanged();
@@ -57,6 +59,7 @@ private:
     // Coalesces a burst of events into one load after the last of them.
     void _scheduleReload();
     QCoro::Task<> _decryptAll();
+    QCoro::Task<> _decrypt(QList<Message> pending);
     void _applyPage(QList<Message> page);
     void _setLoading(bool loading);
     void _setInitialLoading(bool initialLoading);

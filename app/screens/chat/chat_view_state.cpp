@@ -12,6 +12,7 @@ ChatViewState::ChatViewState(QObject *parent)
       _saving(_ctx), _uploads(_ctx, _history, _pictures, _keyGuard), _actions(_ctx, _history), _burns(_ctx)
 {
     connect(&_history, &ChatHistory::loaded, &_pictures, &PictureLoader::prefetch);
+    connect(&_keyGuard, &KeyChangeGuard::presentedKeyChanged, this, [this] { _history.retryFailed(); });
     connect(&_composer, &ChatComposer::toast, this, &ChatViewState::toast);
     connect(&_uploads, &ChatUploads::toast, this, &ChatViewState::toast);
     connect(&_saving, &MediaSaving::toast, this, &ChatViewState::toast);

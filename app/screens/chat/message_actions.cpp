@@ -87,6 +87,37 @@ QCoro::Task<> MessageActions::recallMessage(qint64 messageId)
 
 QCoro::Task<> MessageActions::forwardMessage(qint64 messageId, ForwardTarget target)
 {
+    _waitingForward.reset();
+    if (target.deviceId || !_ctx.app) {
+        co_await _send(messageId, std::move(target));
+        co_return;
+    }
+    const QPointer<MessageActions> self(this);
+    co_await _ctx.app->refreshFriends();
+    if (_gone(self))
+        co_return;
+    KeyTrust &trust = _ctx.app->keyTrust();
+    if (const std::optional<QString> presented = trust.presentedKey(target.peerId))
+        target.publicKey = *presented;
+    if (trust.needsSendConfirmation(target.peerId)) {
+        _waitingForward.emplace(messageId, std::move(target));
+        emit forwardConfirmationRequested();
+        co_return;
+    }
+    co_await _send(messageId, std::move(target));
+}
+
+void MessageActions::confirmForward()
+{
+    std::optional<std::pair<qint64, ForwardTarget>> waiting = std::exchange(_waitingForward, std::nullopt);
+    if (!waiting || !_ctx.open || !_ctx.app)
+        return;
+    _ctx.app->keyTrust().confirmSend(waiting->second.peerId);
+    _send(waiting->first, std::move(waiting->second));
+}
+
+QCoro::Task<> MessageActions::_send(qint64 messageId, ForwardTarget target)
+{
     const std::optional<Message> message = _ctx.messages.message(messageId);
     if (!message || !_ctx.app || !_ctx.app->messaging())
         co_return;

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <optional>
+#include <utility>
 
 namespace parlo {
 
@@ -34,17 +36,27 @@ public:
         forwardMessage(qint64(messageId), target);
     }
 
+    // The answer to `forwardConfirmationRequested`: "仍然发送" or "取消".
+    Q_INVOKABLE void confirmForward();
+    Q_INVOKABLE void cancelForward() { _waitingForward.reset(); }
+
     // Recalls the user's own message, then reloads the history.
     QCoro::Task<> recallMessage(qint64 messageId);
-    // Sends the text again, or the file encrypted anew, to the target.
+    // Sends the text again, or the file encrypted anew, to the target. A friend is
+    // looked up afresh first: a friend whose key changed since it was pinned is
+    // asked about as before a send in that friend's own chat, and the key the
+    // server presents now is the one sealed for.
     QCoro::Task<> forwardMessage(qint64 messageId, ForwardTarget target);
 
 signals:
     void toast(const QString &message);
     // Open the forward picker; its choice goes to `forward`.
     void forwardRequested(double messageId);
+    // The forward waits for the user: the friend's key changed.
+    void forwardConfirmationRequested();
 
 private:
+    QCoro::Task<> _send(qint64 messageId, ForwardTarget target);
     // Each says whether it sent; what keeps it from sending is told on the way.
     QCoro::Task<bool> _forwardText(qint64 messageId, ForwardTarget target);
     QCoro::Task<bool> _forwardFile(Message message, ForwardTarget target);
@@ -52,6 +64,7 @@ private:
 
     ChatContext &_ctx;
     ChatHistory &_history;
+    std::optional<std::pair<qint64, ForwardTarget>> _waitingForward;
 };
 
 } // namespace parlo

@@ -78,10 +78,29 @@ void MessageListModel::_insertMessages(qsizetype at, const QList<Message> &run)
 
 void MessageListModel::addDecrypted(const QList<std::pair<qint64, QString>> &texts)
 {
-    int lowest = count();
-    int highest = -1;
+    QList<qint64> ids;
     for (const auto &[id, text] : texts) {
         _decrypted.insert(id, text);
+        _undecryptable.remove(id);
+        ids << id;
+    }
+    _textsChanged(ids);
+}
+
+void MessageListModel::addUndecryptable(const QList<qint64> &messageIds)
+{
+    for (const qint64 id : messageIds) {
+        _undecryptable.insert(id);
+        _decrypted.remove(id);
+    }
+    _textsChanged(messageIds);
+}
+
+void MessageListModel::_textsChanged(const QList<qint64> &messageIds)
+{
+    int lowest = count();
+    int highest = -1;
+    for (const qint64 id : messageIds) {
         const qsizetype at = _indexOf(id);
         if (at < 0)
             continue;
@@ -266,7 +285,9 @@ QString MessageListModel::_text(const Message &message) const
         return {};
     if (isBurnPending(message) && !_revealed.contains(message.id))
         return QStringLiteral("🔥 阅后即焚 · 点击查看");
-    const QString text = _decrypted.value(message.id, QStringLiteral("…"));
+    const QString text = _undecryptable.contains(message.id)
+                             ? QStringLiteral("[解密失败]")
+                             : _decrypted.value(message.id, QStringLiteral("…"));
     return message.burnAfter ? QStringLiteral("🔥 ") + text : text;
 }
 

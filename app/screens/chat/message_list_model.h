@@ -56,7 +56,13 @@ public:
     // Ascending by id.
     const QList<Message> &messages() const { return _messages; }
     std::optional<Message> message(qint64 messageId) const;
-    bool isDecrypted(qint64 messageId) const { return _decrypted.contains(messageId); }
+    // Decrypted, or tried and shown as "[解密失败]".
+    bool isDecrypted(qint64 messageId) const
+    {
+        return _decrypted.contains(messageId) || _undecryptable.contains(messageId);
+    }
+    bool isUndecryptable(qint64 messageId) const { return _undecryptable.contains(messageId); }
+    // Empty until decrypted, and for a text that could not be.
     QString decryptedText(qint64 messageId) const { return _decrypted.value(messageId); }
     int count() const { return int(_messages.size() + _pending.size()); }
 
@@ -64,6 +70,7 @@ public:
     // the page is added; a message the page lacks stays.
     void merge(const QList<Message> &page);
     void addDecrypted(const QList<std::pair<qint64, QString>> &texts);
+    void addUndecryptable(const QList<qint64> &messageIds);
     // A received burn-after-read text that has not burned: hidden until opened.
     bool isBurnPending(const Message &message) const;
     bool isRevealed(qint64 messageId) const { return _revealed.contains(messageId); }
@@ -97,11 +104,13 @@ private:
     void _insertMessages(qsizetype at, const QList<Message> &run);
     QVariant _messageData(const Message &message, int role) const;
     QVariant _pendingData(const PendingUpload &upload, int role) const;
+    void _textsChanged(const QList<qint64> &messageIds);
     QString _text(const Message &message) const;
 
     MessageOwnership _ownership;
     QList<Message> _messages;
     QHash<qint64, QString> _decrypted;
+    QSet<qint64> _undecryptable;
     QSet<qint64> _revealed;
     QSet<qint64> _removed;
     QList<PendingUpload> _pending;

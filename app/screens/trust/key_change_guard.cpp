@@ -36,8 +36,11 @@ void KeyChangeGuard::_update()
     const KeyTrust *trust = _trust();
     if (trust) {
         // Never the key the view was opened with once the server presents another.
-        if (const std::optional<QString> presented = trust->presentedKey(_ctx.peer.id))
+        const std::optional<QString> presented = trust->presentedKey(_ctx.peer.id);
+        if (presented && *presented != _ctx.peer.publicKey) {
             _ctx.peer.publicKey = *presented;
+            emit presentedKeyChanged();
+        }
     }
     const bool changed = trust && trust->keyChanged(_ctx.peer.id);
     if (_keyChanged == changed)

@@ -46,6 +46,8 @@ public:
 
 signals:
     void keyChangedChanged();
+    // The server presents another key than the chat used so far.
+    void presentedKeyChanged();
     void confirmingChanged();
 
 private:

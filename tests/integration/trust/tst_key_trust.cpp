@@ -21,6 +21,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <nlohmann/json.hpp>
@@ -74,23 +75,24 @@ class KeyTrustTest : public QObject {
     std::unique_ptr<SignedInClient> _alice, _bob, _carol;
     QString _bobRealKey;
 
-    // The newest message between carol and alice, as the server holds it.
-    Message _carolsNewest()
+    // The newest message between `friend_` and alice, as the server holds it.
+    Message _newestWith(SignedInClient &friend_)
     {
-        return await(_carol->messaging().getHistory(_alice->id(), std::nullopt, std::nullopt, 1)).value(0);
+        return await(friend_.messaging().getHistory(_alice->id(), std::nullopt, std::nullopt, 1)).value(0);
     }
-    // What carol opens of `message` holding only `keys`: the text or the file's bytes.
-    QByteArray _openAsCarol(const Message &message, const KeyPairData &keys)
+    Message _carolsNewest() { return _newestWith(*_carol); }
+    // What `friend_` opens of alice's `message` holding only `keys`: the text or the file's bytes.
+    QByteArray _openAs(SignedInClient &friend_, const Message &message, const KeyPairData &keys)
     {
-        SessionData session = _carol->session;
+        SessionData session = friend_.session;
         session.keyPair = keys;
         try {
             if (message.type == QLatin1String("text"))
-                return await(MessagingService(_carol->api, _carol->crypto, session)
+                return await(MessagingService(friend_.api, friend_.crypto, session)
                                  .decryptText(message, _alice->publicKey()))
                     .toUtf8();
             const FileMetadata metadata = FileMetadata::read(message.metadata);
-            return await(FileService(_carol->api, _carol->crypto, session)
+            return await(FileService(friend_.api, friend_.crypto, session)
                              .downloadDecryptedFile(metadata.encryptedFileKey.value_or(QString()),
                                                     metadata.fileId.value_or(0), _alice->publicKey()));
         } catch (const std::exception &e) {
@@ -304,7 +306,7 @@ private slots:
         view.keyGuard()->confirmSend();
         QTRY_VERIFY(_carolsNewest().id != newestBefore);
         const Message sent = _carolsNewest();
-        QCOMPARE(_openAsCarol(sent, carolsNewKeys), QByteArray("the door code is 4821"));
+        QCOMPARE(_openAs(*_carol, sent, carolsNewKeys), QByteArray("the door code is 4821"));
         // The chat reads it with that key too.
         QTRY_COMPARE(view.messages()->decryptedText(sent.id), QStringLiteral("the door code is 4821"));
 
@@ -336,7 +338,68 @@ private slots:
         view.uploads()->sendChosen(QUrl::fromLocalFile(path));
         QVERIFY(!view.keyGuard()->confirming());
         QTRY_VERIFY(_carolsNewest().id != newestBefore);
-        QCOMPARE(_openAsCarol(_carolsNewest(), carolsNewKeys), QByteArray("floor plan, second draft"));
+        QCOMPARE(_openAs(*_carol, _carolsNewest(), carolsNewKeys), QByteArray("floor plan, second draft"));
+    }
+
+    // A text sealed with a key alice's lists do not know yet shows as failed, and opens as
+    // soon as the server's new key is seen, without reopening the chat.
+    void aTextThatFailedWithAStaleKeyOpensOnceTheNewKeyIsSeen()
+    {
+        ChatViewState view;
+        openChat(view, _alice->state, _carol->id());
+        QTRY_VERIFY(!view.history()->initialLoading());
+        await(_alice->state.refreshFriends()); // after the look the chat started as it opened
+
+        const KeyPairData carolsNewKeys = freshKeyPair();
+        QVERIFY(swapKeyOnServer(_server->dataDir(), _carol->id(), carolsNewKeys.publicBase64()));
+        SessionData carolAfterReinstall = _carol->session;
+        carolAfterReinstall.keyPair = carolsNewKeys;
+        const Message sent = await(MessagingService(_carol->api, _carol->crypto, carolAfterReinstall)
+                                       .sendText(_alice->id(), QStringLiteral("new phone, same carol"),
+                                                 _alice->publicKey(), std::nullopt, std::nullopt));
+        await(view.history()->load());
+        QTRY_VERIFY(view.messages()->isUndecryptable(sent.id));
+
+        await(_alice->state.refreshFriends());
+        QTRY_COMPARE(view.messages()->decryptedText(sent.id), QStringLiteral("new phone, same carol"));
+    }
+
+    // Forwarding to a friend whose key changed asks as a send in that friend's chat does,
+    // and what goes is sealed for the key the server presents now.
+    void aForwardToAFriendWhoseKeyChangedAsksFirst()
+    {
+        ChatViewState view;
+        openChat(view, _alice->state, _carol->id());
+        QTRY_VERIFY(!view.history()->initialLoading());
+        const Message original = _carolsNewest();
+        QTRY_VERIFY(!view.messages()->decryptedText(original.id).isEmpty());
+
+        const KeyPairData bobsNewKeys = freshKeyPair();
+        QVERIFY(swapKeyOnServer(_server->dataDir(), _bob->id(), bobsNewKeys.publicBase64()));
+        const ForwardTarget bob{_bob->id(), QStringLiteral("bob"), _bobRealKey, std::nullopt};
+        QSignalSpy asked(view.actions(), &MessageActions::forwardConfirmationRequested);
+        const qint64 newestBefore = _newestWith(*_bob).id;
+
+        // "取消" forwards nothing.
+        await(view.actions()->forwardMessage(original.id, bob));
+        QCOMPARE(asked.count(), 1);
+        view.actions()->cancelForward();
+        QTest::qWait(200);
+        QCOMPARE(_newestWith(*_bob).id, newestBefore);
+
+        // "仍然发送" forwards it, sealed for bob's new key.
+        await(view.actions()->forwardMessage(original.id, bob));
+        QCOMPARE(asked.count(), 2);
+        view.actions()->confirmForward();
+        QTRY_VERIFY(_newestWith(*_bob).id != newestBefore);
+        QCOMPARE(_openAs(*_bob, _newestWith(*_bob), bobsNewKeys),
+                 view.messages()->decryptedText(original.id).toUtf8());
+
+        // Asked once: the next forward goes straight away.
+        const qint64 forwarded = _newestWith(*_bob).id;
+        await(view.actions()->forwardMessage(original.id, bob));
+        QCOMPARE(asked.count(), 2);
+        QTRY_VERIFY(_newestWith(*_bob).id != forwarded);
     }
 };
 

@@ -128,6 +128,16 @@ private slots:
         QTRY_VERIFY(visibleItem(ui, "keyChangeBanner"));
         QCOMPARE(chat->messages()->messages().size(), before);
         QCOMPARE(chat->composer()->text(), QStringLiteral("still there?"));
+        QVERIFY(press(ui, "cancel"));
+        QTRY_VERIFY(!shownItem(ui, "confirmText"));
+
+        // A message forwarded to that friend meets the same question.
+        const Message hi = chat->messages()->messages().constFirst();
+        chat->actions()->forward(double(hi.id), ForwardTarget{_ben->id(), QStringLiteral("ben"), {}, {}});
+        QTRY_VERIFY(shownItem(ui, "confirmText"));
+        QVERIFY(press(ui, "cancel"));
+        QTRY_VERIFY(!shownItem(ui, "confirmText"));
+        QCOMPARE(chat->messages()->messages().size(), before);
     }
 };
 

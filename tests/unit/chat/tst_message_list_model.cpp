@@ -116,23 +116,25 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<bool>("burnAfter");
         QTest::addColumn<QString>("decrypted"); // null: not decrypted yet
+        QTest::addColumn<bool>("failed");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("not decrypted yet") << "text" << false << QString() << "…";
-        QTest::newRow("decrypted") << "text" << false << "早上好"
-                                   << "早上好";
-        QTest::newRow("failed") << "text" << false << "[解密失败]"
-                                << "[解密失败]";
-        QTest::newRow("burn after reading, unopened") << "text" << true << "secret"
-                                                      << "🔥 阅后即焚 · 点击查看";
-        QTest::newRow("burn, not decrypted") << "text" << true << QString() << "🔥 阅后即焚 · 点击查看";
-        QTest::newRow("picture") << "image" << false << QString() << "";
+        QTest::newRow("not decrypted yet") << "text" << false << QString() << false << "…";
+        QTest::newRow("decrypted") << "text" << false << "早上好" << false << "早上好";
+        QTest::newRow("failed") << "text" << false << QString() << true << "[解密失败]";
+        QTest::newRow("failed, then decrypted") << "text" << false << "早上好" << true << "早上好";
+        QTest::newRow("burn after reading, unopened")
+            << "text" << true << "secret" << false << "🔥 阅后即焚 · 点击查看";
+        QTest::newRow("burn, not decrypted")
+            << "text" << true << QString() << false << "🔥 阅后即焚 · 点击查看";
+        QTest::newRow("picture") << "image" << false << QString() << false << "";
     }
     void textShownForEachKindOfMessage()
     {
         QFETCH(QString, type);
         QFETCH(bool, burnAfter);
         QFETCH(QString, decrypted);
+        QFETCH(bool, failed);
         QFETCH(QString, text);
 
         MessageListModel model;
@@ -140,9 +142,15 @@ private slots:
         m.burnAfter = burnAfter;
         model.merge({m});
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        if (failed) {
+            model.addUndecryptable({7});
+            QCOMPARE(changed.count(), 1);
+            QVERIFY(model.isDecrypted(7));
+            QCOMPARE(model.decryptedText(7), QString()); // nothing to copy or forward
+        }
         if (!decrypted.isNull()) {
             model.addDecrypted({{7, decrypted}});
-            QCOMPARE(changed.count(), 1);
+            QCOMPARE(changed.count(), int(failed) + 1);
         }
         QCOMPARE(model.index(0).data(MessageListModel::TextRole).toString(), text);
     }
