@@ -103,8 +103,12 @@ void writeRandomFile(const QString &path, qint64 size)
 
 } // namespace
 
-void runUiBench(Report &report, const QStringList &)
+// `args` name the lines to measure; none: all of them.
+void runUiBench(Report &report, const QStringList &args)
 {
+    const auto wanted = [&args](const char *line) {
+        return args.isEmpty() || args.contains(QLatin1String(line));
+    };
     QTemporaryDir home;
     require(home.isValid(), QStringLiteral("no temporary folder"));
 
@@ -113,9 +117,13 @@ void runUiBench(Report &report, const QStringList &)
     std::vector<double> app;
     std::vector<double> bare;
     std::vector<double> bareRss;
-    runWindow("parlo-bench-app", {QStringLiteral("startup")}, home.path());
-    runWindow("parlo-bench-bare", {}, home.path());
-    for (int round = 0; round < rounds; ++round) {
+    // The bare window's size is also the idle memory's reference.
+    const bool startup = wanted("startup_first_frame") || wanted("idle_rss_signed_in");
+    if (startup) {
+        runWindow("parlo-bench-app", {QStringLiteral("startup")}, home.path());
+        runWindow("parlo-bench-bare", {}, home.path());
+    }
+    for (int round = 0; startup && round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
             if ((round + turn) % 2 == 0) {
                 app.push_back(runWindow("parlo-bench-app", {QStringLiteral("startup")}, home.path()).frameMs);
@@ -126,7 +134,8 @@ void runUiBench(Report &report, const QStringList &)
             }
         }
     }
-    report.add({"startup_first_frame", median(app), median(bare), "ms"});
+    if (wanted("startup_first_frame"))
+        report.add({"startup_first_frame", median(app), median(bare), "ms"});
 
     UiSeed seed;
     const QTemporaryDir profile;
@@ -136,43 +145,53 @@ void runUiBench(Report &report, const QStringList &)
     const QStringList signedIn{QStringLiteral("--server"), seed.url.toString(), QStringLiteral("--profile"),
                                seed.profile};
 
-    const WindowRun chat = runWindow("parlo-bench-app",
-                                     QStringList{QStringLiteral("open-chat"), QStringLiteral("--peer-id"),
-                                                 QString::number(seed.shortPeerId),
-                                                 QStringLiteral("--peer-key"), seed.shortPeerKey} +
-                                         signedIn,
-                                     home.path(), false);
-    std::printf("open_chat_100 decrypted_before_frame=%.3f ms\n",
-                chat.values.value(QStringLiteral("decrypted")));
-    report.add({"open_chat_100", chat.values.value(QStringLiteral("ours")),
-                chat.values.value(QStringLiteral("reference")), "ms (median of 5)"});
+    if (wanted("open_chat_100")) {
+        const WindowRun chat = runWindow("parlo-bench-app",
+                                         QStringList{QStringLiteral("open-chat"), QStringLiteral("--peer-id"),
+                                                     QString::number(seed.shortPeerId),
+                                                     QStringLiteral("--peer-key"), seed.shortPeerKey} +
+                                             signedIn,
+                                         home.path(), false);
+        std::printf("open_chat_100 decrypted_before_frame=%.3f ms\n",
+                    chat.values.value(QStringLiteral("decrypted")));
+        report.add({"open_chat_100", chat.values.value(QStringLiteral("ours")),
+                    chat.values.value(QStringLiteral("reference")), "ms (median of 5)"});
+    }
 
-    QTemporaryDir files;
-    require(files.isValid(), QStringLiteral("no temporary folder"));
-    const QString big = files.filePath(QStringLiteral("video.mp4"));
-    writeRandomFile(big, 200LL * 1024 * 1024);
-    const WindowRun send =
-        runWindow("parlo-bench-app",
-                  QStringList{QStringLiteral("send-file"), QStringLiteral("--peer-id"),
-                              QString::number(seed.shortPeerId), QStringLiteral("--peer-key"),
-                              seed.shortPeerKey, QStringLiteral("--file"), big} +
-                      signedIn,
-                  home.path(), false);
-    const double aboveIdleMib =
-        (send.values.value(QStringLiteral("peak")) - send.values.value(QStringLiteral("idle"))) / 1024.0;
-    std::printf("send_file_200MiB_from_disk peak_rss_above_idle=%.1f MiB (goal <= 300.0)\n", aboveIdleMib);
-    report.add({"send_file_200MiB_from_disk", send.values.value(QStringLiteral("ours")),
-                send.values.value(QStringLiteral("reference")), "ms (median of 3, reference: curl -F)"});
+    if (wanted("send_file_200MiB_from_disk")) {
+        QTemporaryDir files;
+        require(files.isValid(), QStringLiteral("no temporary folder"));
+        const QString big = files.filePath(QStringLiteral("video.mp4"));
+        writeRandomFile(big, 200LL * 1024 * 1024);
+        const WindowRun send =
+            runWindow("parlo-bench-app",
+                      QStringList{QStringLiteral("send-file"), QStringLiteral("--peer-id"),
+                                  QString::number(seed.shortPeerId), QStringLiteral("--peer-key"),
+                                  seed.shortPeerKey, QStringLiteral("--file"), big} +
+                          signedIn,
+                      home.path(), false);
+        const double aboveIdleMib =
+            (send.values.value(QStringLiteral("peak")) - send.values.value(QStringLiteral("idle"))) / 1024.0;
+        std::printf("send_file_200MiB_from_disk peak_rss_above_idle=%.1f MiB (goal <= 300.0)\n",
+                    aboveIdleMib);
+        report.add({"send_file_200MiB_from_disk", send.values.value(QStringLiteral("ours")),
+                    send.values.value(QStringLiteral("reference")), "ms (median of 3, reference: curl -F)"});
+    }
 
-    const WindowRun pictures = runWindow(
-        "parlo-bench-app",
-        QStringList{QStringLiteral("open-pictures"), QStringLiteral("--peer-id"),
-                    QString::number(seed.picturePeerId), QStringLiteral("--peer-key"), seed.picturePeerKey} +
-            signedIn,
-        home.path(), false);
-    report.add({"open_chat_20_pictures", pictures.values.value(QStringLiteral("ours")),
-                pictures.values.value(QStringLiteral("reference")), "ms (median of 3)"});
+    if (wanted("open_chat_20_pictures")) {
+        const WindowRun pictures =
+            runWindow("parlo-bench-app",
+                      QStringList{QStringLiteral("open-pictures"), QStringLiteral("--peer-id"),
+                                  QString::number(seed.picturePeerId), QStringLiteral("--peer-key"),
+                                  seed.picturePeerKey} +
+                          signedIn,
+                      home.path(), false);
+        report.add({"open_chat_20_pictures", pictures.values.value(QStringLiteral("ours")),
+                    pictures.values.value(QStringLiteral("reference")), "ms (median of 3)"});
+    }
 
+    if (!wanted("idle_rss_signed_in"))
+        return;
     const WindowRun idle =
         runWindow("parlo-bench-app",
                   QStringList{QStringLiteral("idle-rss"), QStringLiteral("--peer"), seed.busyPeerName,

@@ -6,6 +6,7 @@
 #include <QQuickWindow>
 #include <cstdio>
 #include <dwmapi.h>
+#include <io.h>
 #include <iostream>
 #include <objbase.h>
 #include <shellapi.h>
@@ -98,7 +99,9 @@ void adaptWindow(QQuickWindow *window)
     UINT dpiY = baseDpi;
     if (HMODULE shcore = LoadLibraryW(L"Shcore.dll")) {
         using GetDpiForMonitorFn = HRESULT(WINAPI *)(HMONITOR, int, UINT *, UINT *);
-        if (auto getDpi = reinterpret_cast<GetDpiForMonitorFn>(GetProcAddress(shcore, "GetDpiForMonitor")))
+        // Through a generic function pointer: the procedure's real type is not FARPROC's.
+        if (auto getDpi = reinterpret_cast<GetDpiForMonitorFn>(
+                reinterpret_cast<void (*)()>(GetProcAddress(shcore, "GetDpiForMonitor"))))
             getDpi(monitor, 0, &dpiX, &dpiY);
         FreeLibrary(shcore);
     }
