@@ -154,6 +154,10 @@ void runUiBench(Report &report, const QStringList &args)
                                          home.path(), false);
         std::printf("open_chat_100 decrypted_before_frame=%.3f ms\n",
                     chat.values.value(QStringLiteral("decrypted")));
+        // A frame before the fetch and one after it, with nothing in the window: below this no view can go.
+        std::printf(
+            "open_chat_100 floor=%.3f ms floor_ratio=%.3f\n", chat.values.value(QStringLiteral("floor")),
+            chat.values.value(QStringLiteral("floor")) / chat.values.value(QStringLiteral("reference")));
         report.add({"open_chat_100", chat.values.value(QStringLiteral("ours")),
                     chat.values.value(QStringLiteral("reference")), "ms (median of 5)"});
     }

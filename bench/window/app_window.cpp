@@ -12,7 +12,9 @@
 //       "decrypted MS" for the same view up to the start of the first frame with every
 //       text decrypted,
 //       "reference MS" for fetching and decrypting the same history with no view,
-//       taking turns for a few rounds
+//       "floor MS" for a window without a view that waits for a frame, fetches and
+//       decrypts, and waits for the frame after: the order a view must follow, at no
+//       cost of its own; taking turns for a few rounds
 //   parlo-bench-app send-file --server URL --profile DIR --peer-id ID --peer-key KEY --file PATH
 //       "ours MS" for a chat view's send of the file until its message is posted,
 //       "reference MS" for curl posting the same file to the same endpoint, taking turns;
@@ -140,10 +142,11 @@ int openChat(QQmlEngine &engine, qint64 peerId, const QString &peerKey)
     waitForFrame(&window);
     constexpr int rounds = 5;
     for (int round = 0; round < rounds; ++round) {
-        for (int turn = 0; turn < 2; ++turn) {
+        for (int turn = 0; turn < 3; ++turn) {
             QElapsedTimer clock;
             clock.start();
-            if ((round + turn) % 2 == 0) {
+            const int kind = (round + turn) % 3;
+            if (kind == 0) {
                 const bench::OpenedChat opened = bench::openChatView(engine, window, peerId, peerKey);
                 ChatViewState *chat = opened.state;
                 if (!chat)
@@ -168,9 +171,16 @@ int openChat(QQmlEngine &engine, qint64 peerId, const QString &peerKey)
                     return 1;
                 std::printf("decrypted %.3f\n", decryptedMs);
                 std::printf("ours %.3f\n", drawnMs);
-            } else {
+            } else if (kind == 1) {
                 QCoro::waitFor(fetchAndDecrypt(state->messaging(), peerId, peerKey, state->deviceId()));
                 std::printf("reference %.3f\n", double(clock.nsecsElapsed()) / 1e6);
+            } else {
+                // What any view pays in that order, with nothing of its own to build or draw:
+                // a first frame, then the same fetch and decryption, then the frame that shows them.
+                waitForFrame(&window);
+                QCoro::waitFor(fetchAndDecrypt(state->messaging(), peerId, peerKey, state->deviceId()));
+                waitForFrame(&window);
+                std::printf("floor %.3f\n", double(clock.nsecsElapsed()) / 1e6);
             }
             std::fflush(stdout);
         }
