@@ -179,7 +179,7 @@ void runUiBench(Report &report, const QStringList &args)
         std::printf("send_file_200MiB_from_disk peak_rss_above_idle=%.1f MiB (goal <= 300.0)\n",
                     aboveIdleMib);
         report.add({"send_file_200MiB_from_disk", send.values.value(QStringLiteral("ours")),
-                    send.values.value(QStringLiteral("reference")), "ms (median of 3, reference: curl -F)"});
+                    send.values.value(QStringLiteral("reference")), "ms (median of 7, reference: curl -F)"});
     }
 
     if (wanted("open_chat_20_pictures")) {

@@ -19,6 +19,9 @@ namespace parlo::bench {
 namespace {
 
 constexpr int rounds = 3;
+// A 200 MiB send varies by a third from one run to the next, curl's as much as ours:
+// more rounds, and a first one of each that is not counted.
+constexpr int sendRounds = 7;
 
 // The largest resident size since the last reset, in KiB.
 long long peakResidentKib()
@@ -122,7 +125,8 @@ int sendFileRun(QQmlEngine &engine, qint64 peerId, const QString &peerKey, const
                            QStringLiteral("file=@") + path,
                            state->serverUrl() + QStringLiteral("/api/files")};
 
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round <= sendRounds; ++round) {
+        const bool counted = round > 0;
         for (int turn = 0; turn < 2; ++turn) {
             QElapsedTimer clock;
             if ((round + turn) % 2 == 0) {
@@ -133,17 +137,21 @@ int sendFileRun(QQmlEngine &engine, qint64 peerId, const QString &peerKey, const
                 clock.start();
                 QCoro::waitFor(chat.state->uploads()->sendChosenFile(path));
                 const double ms = elapsedMs(clock);
-                print("peak", double(peakResidentKib()));
+                const double peak = double(peakResidentKib());
                 if (chat.state->messages()->messages().size() != before + 1)
                     return 1;
-                print("ours", ms);
+                if (counted) {
+                    print("peak", peak);
+                    print("ours", ms);
+                }
             } else {
                 QProcess process;
                 clock.start();
                 process.start(QStringLiteral("curl"), curl);
                 if (!process.waitForFinished(300000) || process.exitCode() != 0)
                     return 1;
-                print("reference", elapsedMs(clock));
+                if (counted)
+                    print("reference", elapsedMs(clock));
             }
         }
     }
