@@ -5,7 +5,7 @@ import Parlo
 // the pointer and the forward picker, each built the first time it opens. Their
 // notices reach the view's toast.
 Item {
-    id: layer
+    id: actionsLayer
 
     required property ChatViewState chat
     // The message the open menu is for.
@@ -16,17 +16,17 @@ Item {
         const entries = chat.actions.menuEntries(messageId)
         if (entries.length === 0)
             return
-        layer.messageId = messageId
+        actionsLayer.messageId = messageId
         menu.active = true
         menu.item.entries = entries
-        menu.item.popup(layer, x, y)
+        menu.item.popup(actionsLayer, x, y)
     }
 
     Loader {
         id: menu
         active: false
         sourceComponent: MessageMenu {
-            onChosen: value => layer.chat.actions.choose(value, layer.messageId)
+            onChosen: value => actionsLayer.chat.actions.choose(value, actionsLayer.messageId)
         }
     }
 
@@ -35,7 +35,7 @@ Item {
         active: false
         sourceComponent: ForwardPickerDialog {
             property double messageId: -1
-            onPicked: target => layer.chat.actions.forward(messageId, target)
+            onPicked: target => actionsLayer.chat.actions.forward(messageId, target)
         }
     }
 
@@ -44,13 +44,13 @@ Item {
         id: forwardConfirm
         active: false
         sourceComponent: KeyChangeSendConfirm {
-            onAccepted: layer.chat.actions.confirmForward()
-            onClosed: layer.chat.actions.cancelForward()
+            onAccepted: actionsLayer.chat.actions.confirmForward()
+            onClosed: actionsLayer.chat.actions.cancelForward()
         }
     }
 
     Connections {
-        target: layer.chat.actions
+        target: actionsLayer.chat.actions
         function onForwardRequested(messageId) {
             forwardPicker.active = true
             forwardPicker.item.messageId = messageId

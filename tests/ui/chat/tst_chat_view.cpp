@@ -249,6 +249,13 @@ private slots:
         QTRY_VERIFY(menu->property("opened").toBool());
         QTest::keyClick(chat.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("visible").toBool());
+        // An entry chosen reaches the chat's actions: "转发" opens the forward picker.
+        QVERIFY(QMetaObject::invokeMethod(menu, "chosen", Q_ARG(QString, QStringLiteral("forward"))));
+        QObject *picker = nullptr;
+        QTRY_VERIFY((picker = chat.find("chat")->findChild<QObject *>(QStringLiteral("forwardPicker"))) &&
+                    picker->property("opened").toBool());
+        QTest::keyClick(chat.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!picker->property("visible").toBool());
 
         // A screen reader reads a message's text, but only the kind of a hidden one.
         const auto spoken = [&chat](int row) {
