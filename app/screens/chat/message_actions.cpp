@@ -36,9 +36,13 @@ QVariantList MessageActions::menuEntries(double messageId) const
     if (!message || message->isRecalled())
         return {};
     QVariantList entries;
-    if (message->type == QLatin1String("text"))
+    const bool text = message->type == QLatin1String("text");
+    // A text that could not be decrypted has nothing to copy or forward.
+    const bool readable = !text || !_ctx.messages.isUndecryptable(message->id);
+    if (text && readable)
         entries << entry(QStringLiteral("copy"), QStringLiteral("复制"), QStringLiteral("content_copy"));
-    entries << entry(QStringLiteral("forward"), QStringLiteral("转发"), QStringLiteral("forward"));
+    if (readable)
+        entries << entry(QStringLiteral("forward"), QStringLiteral("转发"), QStringLiteral("forward"));
     if (_ctx.messages.ownership().isMine(*message))
         entries << entry(QStringLiteral("recall"), QStringLiteral("撤回"), QStringLiteral("undo"), true);
     return entries;

@@ -201,6 +201,11 @@ private slots:
         const QVariantMap recall = chat.view.actions()->menuEntries(double(ownText.id)).last().toMap();
         QCOMPARE(recall.value("label").toString(), QStringLiteral("撤回"));
         QVERIFY(recall.value("danger").toBool());
+
+        // A text that could not be decrypted has nothing to copy or forward.
+        chat.view.messages()->addUndecryptable({peerText.id, ownText.id});
+        QCOMPARE(chat.menu(peerText.id), QStringList());
+        QCOMPARE(chat.menu(ownText.id), QStringList({"recall"}));
     }
 
     void copyWaitsForTheDecryptedText()
