@@ -4,6 +4,7 @@
 
 #include "accessibility_walk.h"
 #include "home_window.h"
+#include "qml_warnings.h"
 #include "server_process.h"
 
 #include <QTest>
@@ -87,6 +88,8 @@ class AccountScreensTest : public QObject {
     }
 
 private slots:
+    void init() { failOnQmlWarnings(); }
+
     void initTestCase()
     {
         QVERIFY2(_server.start(), qPrintable(_server.error()));

@@ -1,5 +1,6 @@
 #include "app_state_provider.h"
 #include "coro_test.h"
+#include "qml_warnings.h"
 #include "screens/login_screen.h"
 #include "screens/register_screen.h"
 #include "server_process.h"
@@ -95,6 +96,8 @@ class TestAuthScreens : public QObject {
     int saltRequests() const { return int(server.log().count("/api/auth/salt")); }
 
 private slots:
+    void init() { failOnQmlWarnings(); }
+
     void initTestCase() { QVERIFY2(server.start(), qPrintable(server.error())); }
 
     void emptyInputsAreRefusedInline()

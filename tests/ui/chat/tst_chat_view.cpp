@@ -1,5 +1,6 @@
 #include "app_state_provider.h"
 #include "coro_test.h"
+#include "qml_warnings.h"
 #include "screens/chat/chat_view_state.h"
 #include "server_process.h"
 #include "signed_in_client.h"
@@ -163,6 +164,8 @@ class ChatViewTest : public QObject {
     }
 
 private slots:
+    void init() { failOnQmlWarnings(); }
+
     void initTestCase()
     {
         _server = std::make_unique<ServerProcess>(QStringList{"I1", "I2", "I3"}, _serverData.path());

@@ -1,3 +1,4 @@
+#include "qml_warnings.h"
 #include "test_paths.h"
 #include "ui/toast_queue.h"
 
@@ -41,6 +42,8 @@ private:
     }
 
 private slots:
+    void init() { failOnQmlWarnings(); }
+
     void initTestCase()
     {
         // The root window starts the gate, which reads the preferences.

@@ -1,5 +1,6 @@
 #include "app_state_provider.h"
 #include "coro_test.h"
+#include "qml_warnings.h"
 #include "server_process.h"
 #include "services/auth_service.h"
 #include "services/session_store.h"
@@ -49,6 +50,8 @@ class TestAuthGate : public QObject {
     parlo::test::ServerProcess server{{QStringLiteral("gate-invite")}};
 
 private slots:
+    void init() { failOnQmlWarnings(); }
+
     void initTestCase() { QVERIFY2(server.start(), qPrintable(server.error())); }
 
     void showsSplashThenSignInWithoutStoredSession()

@@ -5,6 +5,7 @@
 #include "accessibility_walk.h"
 #include "coro_test.h"
 #include "home_window.h"
+#include "qml_warnings.h"
 #include "screens/home/home_screen_state.h"
 #include "server_process.h"
 #include "signed_in_client.h"
@@ -42,6 +43,8 @@ class HomeScreenTest : public QObject {
     int _conversationRequests() const { return int(_server.log().count("GET /api/conversations")); }
 
 private slots:
+    void init() { failOnQmlWarnings(); }
+
     void initTestCase()
     {
         QVERIFY2(_server.start(), qPrintable(_server.error()));

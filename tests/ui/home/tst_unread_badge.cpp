@@ -3,6 +3,7 @@
 
 #include "coro_test.h"
 #include "home_window.h"
+#include "qml_warnings.h"
 #include "server_process.h"
 #include "signed_in_client.h"
 
@@ -43,6 +44,8 @@ class UnreadBadgeTest : public QObject {
     }
 
 private slots:
+    void init() { failOnQmlWarnings(); }
+
     void initTestCase()
     {
         QVERIFY2(_server.start(), qPrintable(_server.error()));

@@ -6,6 +6,7 @@
 #include "crypto/primitives.h"
 #include "crypto/safety_number.h"
 #include "home_window.h"
+#include "qml_warnings.h"
 #include "screens/chat/chat_view_state.h"
 #include "server_key_swap.h"
 #include "server_process.h"
@@ -45,6 +46,8 @@ class TrustViewsTest : public QObject {
     }
 
 private slots:
+    void init() { failOnQmlWarnings(); }
+
     void initTestCase()
     {
         QVERIFY2(_server.start(), qPrintable(_server.error()));
