@@ -13,9 +13,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -101,6 +103,19 @@ void writeRandomFile(const QString &path, qint64 size)
     }
 }
 
+// A folder in memory for the server's data when there is room for it: fifteen 200 MiB
+// uploads on disk set off its write-back at moments of their own, and that, not the
+// sending, would decide the send figure, ours and curl's alike. None: the default folder.
+std::unique_ptr<QTemporaryDir> serverFolderInMemory()
+{
+    const QString memory = QStringLiteral("/dev/shm");
+    const QStorageInfo storage(memory);
+    if (!storage.isValid() || storage.bytesAvailable() < (qint64(6) << 30))
+        return nullptr;
+    auto folder = std::make_unique<QTemporaryDir>(memory + QStringLiteral("/parlo-bench-XXXXXX"));
+    return folder->isValid() ? std::move(folder) : nullptr;
+}
+
 } // namespace
 
 // `args` name the lines to measure; none: all of them.
@@ -140,7 +155,8 @@ void runUiBench(Report &report, const QStringList &args)
     UiSeed seed;
     const QTemporaryDir profile;
     seed.profile = profile.path();
-    test::ServerProcess server(seed.invites());
+    const std::unique_ptr<QTemporaryDir> serverData = serverFolderInMemory();
+    test::ServerProcess server(seed.invites(), serverData ? serverData->path() : QString());
     seed.fill(server);
     const QStringList signedIn{QStringLiteral("--server"), seed.url.toString(), QStringLiteral("--profile"),
                                seed.profile};

@@ -7,6 +7,7 @@
 #include "state/app_state.h"
 #include "utils/errors.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
@@ -139,9 +140,14 @@ QCoro::Task<> ChatUploads::startUpload(FileContent content, QString name)
     _ctx.messages.addPending({id, name, content.size(), isImageFileName(name), 0});
 
     const QPointer<ChatUploads> self(this);
-    FileSender::Progress onProgress = [self, id](double fraction) {
-        if (!_gone(self))
-            self->_ctx.messages.setPendingProgress(id, fraction);
+    // An upload reports every socket write. The bubble shows the first report, then at
+    // most one each progressStep, then the last: each redraw costs the sending thread.
+    auto shown = std::make_shared<QElapsedTimer>();
+    FileSender::Progress onProgress = [self, id, shown](double fraction) {
+        if (_gone(self) || (shown->isValid() && !shown->hasExpired(progressStep.count()) && fraction < 1))
+            return;
+        shown->start();
+        self->_ctx.messages.setPendingProgress(id, fraction);
     };
     std::optional<FileRecipient> toPeer;
     QPointer<CancelToken> cancelToken = token.get();

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 
 namespace parlo {
 
@@ -24,6 +25,9 @@ class ChatUploads : public QObject {
     QML_UNCREATABLE("A part of a chat view: ChatViewState")
 
 public:
+    // The shortest time between two redraws of an upload's progress.
+    static constexpr std::chrono::milliseconds progressStep{50};
+
     ChatUploads(ChatContext &context, ChatHistory &history, PictureLoader &pictures, KeyChangeGuard &keyGuard,
                 QObject *parent = nullptr);
 

@@ -10,6 +10,7 @@
 #include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -245,6 +246,27 @@ private slots:
         QCOMPARE(chat.messages().last().content, name);
         // The user's own picture shows without fetching it back.
         QCOMPARE(chat.view.pictures()->has(chat.messages().last().id), type == QLatin1String("image"));
+    }
+
+    // An upload reports every socket write; its bubble is redrawn at most once a step.
+    void progressIsRedrawnAtMostOnceAStep()
+    {
+        OpenChat chat(*_alice, *_bob);
+        int redraws = 0;
+        connect(chat.view.messages(), &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex &, const QModelIndex &, const QList<int> &roles) {
+                    if (roles.contains(MessageListModel::ProgressRole))
+                        ++redraws;
+                });
+        QElapsedTimer clock;
+        clock.start();
+        await(chat.view.uploads()->startUpload(QByteArray(32 * 1024 * 1024, 'p'), QStringLiteral("big.bin")),
+              std::chrono::seconds(60));
+        const qint64 steps = clock.elapsed() / ChatUploads::progressStep.count();
+        QCOMPARE(chat.toasts.size(), 0);
+        QVERIFY(redraws >= 1);
+        QVERIFY2(redraws <= steps + 2,
+                 qPrintable(QStringLiteral("%1 redraws in %2 steps").arg(redraws).arg(steps)));
     }
 
     void cancelledUploadShowsNothingAndPostsNothing()
