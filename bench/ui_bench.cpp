@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 #include <vector>
 
 namespace parlo::bench {
@@ -90,7 +91,7 @@ WindowRun runWindow(const char *program, const QStringList &args, const QString 
     return run;
 }
 
-// `size` bytes that no step on the way can compress.
+// `size` bytes that no step on the way can compress, written through to the disk.
 void writeRandomFile(const QString &path, qint64 size)
 {
     QFile file(path);
@@ -101,6 +102,8 @@ void writeRandomFile(const QString &path, qint64 size)
         random.fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
         require(file.write(block) == block.size(), QStringLiteral("cannot write %1").arg(path));
     }
+    // On disk before the timing starts: its write-back would otherwise run during the sends.
+    require(file.flush() && ::fsync(file.handle()) == 0, QStringLiteral("cannot write %1").arg(path));
 }
 
 // A folder in memory for the server's data when there is room for it: fifteen 200 MiB
