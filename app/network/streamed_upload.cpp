@@ -2,6 +2,7 @@
 
 #include "network/failure_kinds.h"
 
+#include <QSslSocket>
 #include <QUnhandledException>
 
 namespace parlo {
@@ -35,13 +36,19 @@ StreamedUpload::StreamedUpload(Request request, TimeLimits limits, Progress onSe
         if (_write(_pending.future()))
             _pump();
     });
-    const bool tls = _request.url.scheme() == QLatin1String("https");
-    connect(&_socket, tls ? &QSslSocket::encrypted : &QSslSocket::connected, this,
-            &StreamedUpload::_connected);
-    connect(&_socket, &QSslSocket::bytesWritten, this, &StreamedUpload::_bytesWritten);
-    connect(&_socket, &QSslSocket::readyRead, this, &StreamedUpload::_read);
-    connect(&_socket, &QSslSocket::errorOccurred, this, &StreamedUpload::_socketError);
-    connect(&_socket, &QSslSocket::sslErrors, this, [this] { _certificateRejected = true; });
+    // Plain HTTP goes on a plain socket: a TLS socket in plain mode copies every piece once more.
+    if (_request.url.scheme() == QLatin1String("https")) {
+        auto tls = std::make_unique<QSslSocket>();
+        connect(tls.get(), &QSslSocket::encrypted, this, &StreamedUpload::_connected);
+        connect(tls.get(), &QSslSocket::sslErrors, this, [this] { _certificateRejected = true; });
+        _socket = std::move(tls);
+    } else {
+        _socket = std::make_unique<QTcpSocket>();
+        connect(_socket.get(), &QTcpSocket::connected, this, &StreamedUpload::_connected);
+    }
+    connect(_socket.get(), &QTcpSocket::bytesWritten, this, &StreamedUpload::_bytesWritten);
+    connect(_socket.get(), &QTcpSocket::readyRead, this, &StreamedUpload::_read);
+    connect(_socket.get(), &QTcpSocket::errorOccurred, this, &StreamedUpload::_socketError);
 }
 
 void StreamedUpload::start()
@@ -56,10 +63,10 @@ void StreamedUpload::start()
     }
     _clock.start();
     const QUrl &url = _request.url;
-    if (url.scheme() == QLatin1String("https"))
-        _socket.connectToHostEncrypted(url.host(), quint16(url.port(443)));
+    if (auto *tls = qobject_cast<QSslSocket *>(_socket.get()))
+        tls->connectToHostEncrypted(url.host(), quint16(url.port(443)));
     else
-        _socket.connectToHost(url.host(), quint16(url.port(80)));
+        _socket->connectToHost(url.host(), quint16(url.port(80)));
 }
 
 void StreamedUpload::_connected()
@@ -73,14 +80,14 @@ void StreamedUpload::_connected()
         head += name + ": " + value + "\r\n";
     head += "Content-Length: " + QByteArray::number(_bodySize) + "\r\nConnection: close\r\n\r\n";
     _headSize = head.size();
-    _socket.write(head + _request.prefix);
+    _socket->write(head + _request.prefix);
     _clock.enter(Phase::Sending);
     _pump();
 }
 
 void StreamedUpload::_pump()
 {
-    while (!_finished && !_pulling && !_sourceDone && _socket.bytesToWrite() < queuedLimit) {
+    while (!_finished && !_pulling && !_sourceDone && _socket->bytesToWrite() < queuedLimit) {
         const QFuture<QByteArray> piece = _request.source->next();
         if (!piece.isFinished()) {
             _pulling = true;
@@ -112,9 +119,9 @@ bool StreamedUpload::_write(const QFuture<QByteArray> &piece)
     }
     if (bytes.isEmpty()) {
         _sourceDone = true;
-        _socket.write(_request.suffix);
+        _socket->write(_request.suffix);
     } else {
-        _socket.write(bytes);
+        _socket->write(bytes);
     }
     return true;
 }
@@ -129,7 +136,7 @@ void StreamedUpload::_bytesWritten(qint64 count)
         _onSendProgress(sent, _bodySize);
     if (_finished)
         return;
-    if (_sourceDone && _socket.bytesToWrite() == 0)
+    if (_sourceDone && _socket->bytesToWrite() == 0)
         _clock.enter(Phase::Receiving);
     else
         _clock.enter(Phase::Sending); // progress restarts the limit
@@ -140,7 +147,7 @@ void StreamedUpload::_read()
 {
     // A server may answer before it has read everything, refusing the upload.
     // The answer must arrive whole within the receive limit: bytes do not restart it.
-    if (_response.feed(_socket.readAll()) != HttpResponseReader::State::Reading)
+    if (_response.feed(_socket->readAll()) != HttpResponseReader::State::Reading)
         _finish();
 }
 
@@ -174,8 +181,8 @@ void StreamedUpload::_finish()
         _failure = NetworkFailure(NetworkFailure::Kind::BadResponse, _response.status());
     _finished = true;
     _clock.stop();
-    _socket.disconnect(this);
-    _socket.abort();
+    _socket->disconnect(this);
+    _socket->abort();
     emit finished();
 }
 

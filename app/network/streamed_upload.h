@@ -9,7 +9,7 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
-#include <QSslSocket>
+#include <QTcpSocket>
 #include <QUrl>
 #include <exception>
 #include <functional>
@@ -66,7 +66,7 @@ private:
     Request _request;
     Progress _onSendProgress;
     QPointer<CancelToken> _cancelToken;
-    QSslSocket _socket;
+    std::unique_ptr<QTcpSocket> _socket;
     PhaseClock _clock;
     QFutureWatcher<QByteArray> _pending;
     HttpResponseReader _response;
