@@ -2,6 +2,7 @@
 
 #include "crypto/crypto_errors.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <argon2.h>
 #include <climits>
@@ -145,7 +146,17 @@ uint8_t *argon2Input(const QByteArray &bytes)
     return bytes.isEmpty() ? nullptr : reinterpret_cast<uint8_t *>(const_cast<char *>(bytes.constData()));
 }
 
+// Worker threads keep OpenSSL state of their own (their random generator), freed as each
+// thread ends. OpenSSL's clean-up at exit would race the pool's threads still ending then,
+// and lose that state: the memory goes back with the process instead.
+void skipOpenSslCleanupAtExit()
+{
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(skipOpenSslCleanupAtExit)
 
 QByteArray randomBytes(qsizetype count)
 {
