@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <exception>
 #include <iterator>
 
 using namespace parlo::bench;
@@ -33,10 +34,16 @@ int main(int argc, char **argv)
     const QString wanted = args.isEmpty() ? QString() : args.takeFirst();
     for (const Group &group : groups) {
         if (wanted == QLatin1String(group.name) && group.run) {
-            Report report;
-            group.run(report, args);
-            report.finish();
-            return 0;
+            // Caught here, so that the servers and folders a run made are cleaned up on the way.
+            try {
+                Report report;
+                group.run(report, args);
+                report.finish();
+                return 0;
+            } catch (const std::exception &e) {
+                std::fprintf(stderr, "parlo-bench: %s\n", e.what());
+                return 1;
+            }
         }
     }
     std::fprintf(stderr, "usage: parlo-bench GROUP [ARGS]\ngroups:\n");
