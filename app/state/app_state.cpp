@@ -241,6 +241,7 @@ QCoro::Task<> AppState::logout()
     _conversations.clear();
     _friends.clear();
     _keyTrust.setAccount(std::nullopt);
+    _profile.clear();
     _crypto.forgetMessageKeys();
     emit changed();
 }
@@ -268,9 +269,9 @@ QCoro::Task<> AppState::_signOutExpired()
     }
 }
 
-QCoro::Task<> AppState::loadProfile()
+QCoro::Task<bool> AppState::loadProfile()
 {
-    co_await _profile.load();
+    co_return co_await _profile.load();
 }
 
 QCoro::Task<> AppState::updateProfile(QString nickname, std::optional<QString> username)

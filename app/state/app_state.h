@@ -106,7 +106,8 @@ public:
     // Raises when the deletion fails; the refresh after it does not.
     QCoro::Task<> removeFriend(qint64 id);
 
-    QCoro::Task<> loadProfile();
+    // True when the profile was read for the account still signed in.
+    QCoro::Task<bool> loadProfile();
     QCoro::Task<> updateProfile(QString nickname, std::optional<QString> username = std::nullopt);
     QCoro::Task<> uploadAvatar(QByteArray bytes, QString filename);
     QCoro::Task<> fetchAvatar(qint64 userId);

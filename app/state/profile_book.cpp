@@ -33,16 +33,20 @@ void ProfileBook::_setFields(const nlohmann::json &result)
     _avatar = optionalString(result, "avatar");
 }
 
-QCoro::Task<> ProfileBook::load()
+QCoro::Task<bool> ProfileBook::load()
 {
+    const std::optional<qint64> asker = _ownId();
     try {
         const nlohmann::json result = co_await _api.get(QStringLiteral("/api/users/me"));
+        if (!_stillSignedIn(asker))
+            co_return false;
         _setFields(result);
         emit changed();
-        co_await loadOwnAvatar();
     } catch (...) {
-        // Background work: the previous fields stay.
+        co_return false; // background work: the previous fields stay
     }
+    co_await loadOwnAvatar();
+    co_return true;
 }
 
 QCoro::Task<std::optional<QString>> ProfileBook::update(QString nickname, std::optional<QString> username)
@@ -50,27 +54,32 @@ QCoro::Task<std::optional<QString>> ProfileBook::update(QString nickname, std::o
     nlohmann::ordered_json body{{"nickname", nickname.toStdString()}};
     if (username)
         body["username"] = username->toStdString();
+    const std::optional<qint64> asker = _ownId();
     const nlohmann::json result = co_await _api.put(QStringLiteral("/api/users/me"), std::move(body));
-    _setFields(result);
+    if (_stillSignedIn(asker))
+        _setFields(result);
     co_return optionalString(result, "username");
 }
 
 QCoro::Task<> ProfileBook::uploadAvatar(QByteArray bytes, QString filename)
 {
+    const std::optional<qint64> asker = _ownId();
     const nlohmann::json result = co_await _api.uploadFile(QStringLiteral("/api/users/me/avatar"),
                                                            std::move(bytes), std::move(filename));
+    if (!_stillSignedIn(asker))
+        co_return;
     _avatar = optionalString(result, "avatar");
-    if (const std::optional<qint64> ownId = _ownId())
-        _avatarCache.remove(*ownId);
+    _avatarCache.remove(*asker);
     emit changed();
     co_await loadOwnAvatar();
 }
 
 QCoro::Task<bool> ProfileBook::_download(qint64 userId)
 {
+    const std::optional<qint64> asker = _ownId();
     try {
         const QByteArray bytes = co_await _api.downloadFile(avatarPath(userId));
-        if (bytes.isEmpty())
+        if (bytes.isEmpty() || !_stillSignedIn(asker))
             co_return false;
         _avatarCache.insert(userId, bytes);
         co_return true;
@@ -106,6 +115,13 @@ QCoro::Task<> ProfileBook::loadOwnAvatar()
     const std::optional<qint64> ownId = _ownId();
     if (ownId && _avatar)
         co_await fetchAvatar(*ownId);
+}
+
+void ProfileBook::clear()
+{
+    _nickname.reset();
+    _avatar.reset();
+    _avatarCache.clear();
 }
 
 } // namespace parlo

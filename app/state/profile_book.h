@@ -16,7 +16,8 @@ class ApiClient;
 
 // The user's own profile fields as last read from the server, and the avatar
 // images downloaded in this run. Each change is one `changed`. The own user id
-// is asked for after each request: another account may have signed in meanwhile.
+// is asked for after each request: a reply that comes back after its account
+// signed out is dropped.
 class ProfileBook : public QObject {
     Q_OBJECT
 
@@ -30,8 +31,9 @@ public:
     const std::optional<QString> &avatar() const { return _avatar; }
     std::optional<QByteArray> avatarOf(qint64 userId) const;
 
-    // Failures are swallowed: the old fields stay.
-    QCoro::Task<> load();
+    // False when the fields were not read for the account still signed in;
+    // failures are swallowed and the old fields stay.
+    QCoro::Task<bool> load();
     // Sets the fields without announcing them; returns the user name the server now keeps.
     QCoro::Task<std::optional<QString>> update(QString nickname, std::optional<QString> username);
     QCoro::Task<> uploadAvatar(QByteArray bytes, QString filename);
@@ -40,12 +42,16 @@ public:
     // Downloads the missing ones of `userIds` one after the other; one `changed` at the end if any arrived.
     QCoro::Task<> prefetch(QList<qint64> userIds);
     QCoro::Task<> loadOwnAvatar();
+    // Forgets the fields and the avatars at sign-out. Announces nothing: the sign-out
+    // is announced with it.
+    void clear();
 
 signals:
     void changed();
 
 private:
     void _setFields(const nlohmann::json &result);
+    bool _stillSignedIn(std::optional<qint64> asker) const { return asker && _ownId() == asker; }
     QCoro::Task<bool> _download(qint64 userId);
 
     ApiClient &_api;

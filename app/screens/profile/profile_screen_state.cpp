@@ -91,8 +91,9 @@ void ProfileScreenState::loadProfile()
 QCoro::Task<> ProfileScreenState::_loadProfile()
 {
     const QPointer<ProfileScreenState> self(this);
-    co_await _appState->loadProfile();
-    if (!self || !_appState)
+    const bool loaded = co_await _appState->loadProfile();
+    // Unread, the field may hold nothing the account has: saving it could clear the nickname.
+    if (!self || !_appState || !loaded)
         co_return;
     if (!_nicknameEdited)
         _setNickname(_appState->profile().nickname().value_or(QString()));

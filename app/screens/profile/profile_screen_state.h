@@ -15,7 +15,7 @@ class AppState;
 // The profile page: the nickname and user name being edited, saving them, and
 // uploading a new picture. The nickname field takes the account's nickname from
 // the profile loaded after the first frame unless the user has typed in it, and
-// saving waits for that load, so a save never clears a nickname nobody saw.
+// saving waits for that load to succeed, so a save never clears a nickname nobody saw.
 class ProfileScreenState : public QObject {
     Q_OBJECT
     QML_ELEMENT

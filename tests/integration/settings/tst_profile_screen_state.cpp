@@ -2,6 +2,7 @@
 // loaded profile, what a save sends, failures, and uploading a picture.
 
 #include "coro_test.h"
+#include "screens/account/self_face.h"
 #include "screens/profile/profile_screen_state.h"
 #include "server_process.h"
 #include "signed_in_client.h"
@@ -98,6 +99,58 @@ private slots:
         page.loadProfile();
         QTRY_VERIFY(!loaded.isEmpty());
         QCOMPARE(page.nickname(), QStringLiteral("A"));
+    }
+
+    // A profile that could not be read leaves "保存" off: the empty field is not the nickname.
+    void failedLoadKeepsSavingOff()
+    {
+        SignedInClient fresh(_server.baseUrl());
+        fresh.login(QStringLiteral("ann"));
+        ProfileScreenState page;
+        page.setAppState(&fresh.state);
+        QCOMPARE(page.nickname(), QString());
+        _server.stop();
+        page.loadProfile();
+        // Asked after the page's load, so answered after it.
+        QVERIFY(!await(fresh.state.loadProfile()));
+        QVERIFY2(_server.restart(), qPrintable(_server.error()));
+        QVERIFY(!page.canSave());
+        page.save();
+        QVERIFY(!page.saving());
+
+        // Read once the server answers again.
+        page.loadProfile();
+        QTRY_VERIFY(page.canSave());
+        QCOMPARE(page.nickname(), QStringLiteral("Annie"));
+    }
+
+    // After a sign-out nothing of the account's profile is shown for the next one, not
+    // even what a reply that was still on its way brings.
+    void signOutForgetsTheProfile()
+    {
+        SignedInClient client(_server.baseUrl());
+        client.login(QStringLiteral("ann"));
+        QVERIFY(await(client.state.loadProfile()));
+        QCOMPARE(client.state.profile().nickname().value_or(QString()), QStringLiteral("Annie"));
+
+        _server.pause(true);
+        QCoro::Task<bool> late = client.state.loadProfile();
+        await(client.state.logout());
+        _server.pause(false);
+        QVERIFY(!await(std::move(late)));
+        QVERIFY(!client.state.profile().nickname());
+
+        client.login(QStringLiteral("ben"));
+        SelfFace drawerFace;
+        drawerFace.setAppState(&client.state);
+        QCOMPARE(drawerFace.name(), QStringLiteral("ben"));
+        ProfileScreenState page;
+        page.setAppState(&client.state);
+        QCOMPARE(page.nickname(), QString());
+        page.loadProfile();
+        QTRY_VERIFY(page.canSave());
+        QCOMPARE(page.nickname(), QString());
+        QCOMPARE(drawerFace.name(), QStringLiteral("ben"));
     }
 
     void whatASaveSends_data()
