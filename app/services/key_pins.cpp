@@ -1,8 +1,7 @@
 #include "services/key_pins.h"
 
 #include "platform/preferences_store.h"
-
-#include <QDir>
+#include "services/account_folder.h"
 
 namespace parlo {
 
@@ -21,7 +20,7 @@ QString verifiedName(qint64 peerId)
 } // namespace
 
 KeyPins::KeyPins(const StorageLocation &location, qint64 accountId)
-    : _folder(QDir(location.folder).filePath(QStringLiteral("accounts/%1").arg(accountId)))
+    : _folder(accountFolder(location, accountId))
 {
 }
 

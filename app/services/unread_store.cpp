@@ -1,5 +1,7 @@
 #include "services/unread_store.h"
 
+#include "services/account_folder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,7 +12,7 @@
 namespace parlo {
 
 UnreadStore::UnreadStore(const StorageLocation &location, qint64 userId)
-    : _path(QDir(location.folder).filePath(QStringLiteral("accounts/%1/unread.json").arg(userId)))
+    : _path(QDir(accountFolder(location, userId)).filePath(QStringLiteral("unread.json")))
 {
 }
 

@@ -2,6 +2,7 @@
 
 #include "models/roster.h"
 #include "platform/folders.h"
+#include "services/account_folder.h"
 #include "services/result_fields.h"
 
 #include <QPointer>
@@ -248,8 +249,12 @@ QCoro::Task<> AppState::logout()
 
 QCoro::Task<> AppState::deleteAccount()
 {
+    const std::optional<qint64> account = _ownId();
     co_await _api.del(QStringLiteral("/api/auth/me"));
     co_await logout();
+    // After the sign-out, so that nothing of the session writes the folder again.
+    if (account)
+        removeAccountFolder(_storage, *account);
 }
 
 void AppState::_handleUnauthorized()

@@ -4,8 +4,11 @@
 #include "coro_test.h"
 #include "screens/settings/settings_screen_state.h"
 #include "server_process.h"
+#include "services/account_folder.h"
+#include "services/key_pins.h"
 #include "signed_in_client.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -166,12 +169,20 @@ private slots:
         SettingsScreenState settings;
         settings.setAppState(&ben.state);
         QCOMPARE(settings.username(), QStringLiteral("ben"));
+        // What ben keeps on this computer (ann's key pinned), beside another account's pins.
+        await(_ann->messaging().addFriend(QStringLiteral("ben")));
+        await(ben.state.refresh());
+        const StorageLocation here{ben.preferencesFolder(), false};
+        QVERIFY(KeyPins(here, ben.id()).pin(_ann->id()));
+        KeyPins(here, _ann->id()).setPin(ben.id(), KeyPin{ben.publicKey()});
         QSignalSpy deleted(&settings, &SettingsScreenState::accountDeleted);
         // Surrounding spaces are ignored.
         settings.deleteAccount(QStringLiteral("  ben \t"));
         QTRY_COMPARE(deleted.size(), 1);
         QVERIFY(!ben.state.signedIn());
         QCOMPARE(settings.username(), QString());
+        QVERIFY(!QFileInfo::exists(accountFolder(here, ben.id())));
+        QVERIFY(KeyPins(here, _ann->id()).pin(ben.id()));
         // The account is gone from the server.
         SignedInClient again(_server.baseUrl());
         QVERIFY_THROWS_EXCEPTION(std::exception, again.login(QStringLiteral("ben")));

@@ -1,0 +1,17 @@
+#include "services/account_folder.h"
+
+#include <QDir>
+
+namespace parlo {
+
+QString accountFolder(const StorageLocation &location, qint64 accountId)
+{
+    return QDir(location.folder).filePath(QStringLiteral("accounts/%1").arg(accountId));
+}
+
+void removeAccountFolder(const StorageLocation &location, qint64 accountId)
+{
+    QDir(accountFolder(location, accountId)).removeRecursively();
+}
+
+} // namespace parlo
