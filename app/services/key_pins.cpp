@@ -17,6 +17,14 @@ QString verifiedName(qint64 peerId)
     return QStringLiteral("keyVerified.%1").arg(peerId);
 }
 
+QString formerName(qint64 peerId)
+{
+    return QStringLiteral("keyFormer.%1").arg(peerId);
+}
+
+// Base64 has no spaces.
+const QChar keySeparator = QLatin1Char(' ');
+
 } // namespace
 
 KeyPins::KeyPins(const StorageLocation &location, qint64 accountId)
@@ -30,7 +38,9 @@ std::optional<KeyPin> KeyPins::pin(qint64 peerId) const
     const std::optional<QString> key = store.string(keyName(peerId));
     if (!key || key->isEmpty())
         return std::nullopt;
-    return KeyPin{*key, store.integer(verifiedName(peerId)).value_or(0) != 0};
+    return KeyPin{
+        *key, store.integer(verifiedName(peerId)).value_or(0) != 0,
+        store.string(formerName(peerId)).value_or(QString()).split(keySeparator, Qt::SkipEmptyParts)};
 }
 
 void KeyPins::setPin(qint64 peerId, const KeyPin &pin)
@@ -41,6 +51,10 @@ void KeyPins::setPin(qint64 peerId, const KeyPin &pin)
         store.set(verifiedName(peerId), qint64(1));
     else
         store.remove(verifiedName(peerId));
+    if (pin.formerKeys.isEmpty())
+        store.remove(formerName(peerId));
+    else
+        store.set(formerName(peerId), pin.formerKeys.join(keySeparator));
 }
 
 } // namespace parlo

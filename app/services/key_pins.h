@@ -3,6 +3,7 @@
 #include "platform/storage_location.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace parlo {
@@ -12,6 +13,8 @@ namespace parlo {
 struct KeyPin {
     QString publicKey; // Base64, as the server presents it
     bool verified = false;
+    // The keys pinned before this one, newest first: earlier messages were sealed with them.
+    QStringList formerKeys;
     bool operator==(const KeyPin &) const = default;
 };
 

@@ -3,6 +3,19 @@
 #include "platform/storage_error.h"
 
 namespace parlo {
+namespace {
+
+// The pin's key and those before it, newest first, but `except`.
+QStringList pinnedKeysBut(const KeyPin &pin, const QString &except)
+{
+    QStringList keys = QStringList{pin.publicKey} + pin.formerKeys;
+    keys.removeAll(except);
+    keys.removeAll(QString());
+    keys.removeDuplicates();
+    return keys;
+}
+
+} // namespace
 
 KeyTrust::KeyTrust(StorageLocation storage, QObject *parent) : QObject(parent), _storage(std::move(storage))
 {
@@ -65,6 +78,12 @@ std::optional<QString> KeyTrust::presentedKey(qint64 peerId) const
     return it == _presented.cend() ? std::nullopt : std::optional(*it);
 }
 
+QStringList KeyTrust::earlierKeys(qint64 peerId) const
+{
+    const auto pin = _pins.constFind(peerId);
+    return pin == _pins.cend() ? QStringList() : pinnedKeysBut(*pin, _presented.value(peerId));
+}
+
 bool KeyTrust::keyChanged(qint64 peerId) const
 {
     const auto presented = _presented.constFind(peerId);
@@ -87,7 +106,7 @@ void KeyTrust::accept(qint64 peerId, bool verified)
     const std::optional<QString> key = presentedKey(peerId);
     if (!_account || !key)
         return;
-    _store(peerId, KeyPin{*key, verified});
+    _store(peerId, KeyPin{*key, verified, pinnedKeysBut(_pins.value(peerId), *key)});
     _sendConfirmed.remove(peerId);
     emit changed();
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <optional>
 
 namespace parlo {
@@ -31,13 +32,16 @@ public:
 
     // The key the server presented last, if any.
     std::optional<QString> presentedKey(qint64 peerId) const;
+    // Every other key pinned for the peer, newest first: older messages were sealed with them.
+    QStringList earlierKeys(qint64 peerId) const;
     bool keyChanged(qint64 peerId) const;
     // The pinned key is the one presented and its safety number was compared.
     bool verified(qint64 peerId) const;
     // A send to the peer has to be confirmed: the key changed, and no send was confirmed since.
     bool needsSendConfirmation(qint64 peerId) const;
 
-    // Pins the presented key; `verified` says the safety numbers were compared.
+    // Pins the presented key, keeping the one it replaces among the earlier keys;
+    // `verified` says the safety numbers were compared.
     void accept(qint64 peerId, bool verified = false);
     // Sends to the peer go without asking until its key changes again.
     void confirmSend(qint64 peerId);

@@ -124,20 +124,33 @@ QCoro::Task<> ChatHistory::retryFailed()
 QCoro::Task<> ChatHistory::_decrypt(QList<Message> pending)
 {
     const QPointer<ChatHistory> self(this);
-    const QString peerKey = _ctx.peer.publicKey;
+    // What was sealed before a friend's key changed opens with a key the friend had then.
+    // The key that opened the last message is tried first: its neighbours most likely need it.
+    QStringList keys{_ctx.peer.publicKey};
+    if (_ctx.app && !_ctx.peer.isOwnDevice)
+        keys += _ctx.app->keyTrust().earlierKeys(_ctx.peer.id);
+    keys.removeDuplicates();
     QList<std::pair<qint64, QString>> opened;
     QList<qint64> failed;
     for (const Message &message : std::as_const(pending)) {
-        if (_gone(self))
-            co_return;
-        const MessagingService *messaging = _messaging();
-        if (!messaging)
-            co_return;
-        try {
-            opened.emplaceBack(message.id, co_await messaging->decryptText(message, peerKey));
-        } catch (const std::exception &) {
-            failed << message.id;
+        std::optional<QString> text;
+        for (qsizetype i = 0; i < keys.size() && !text; ++i) {
+            if (_gone(self))
+                co_return;
+            const MessagingService *messaging = _messaging();
+            if (!messaging)
+                co_return;
+            try {
+                text = co_await messaging->decryptText(message, keys.at(i));
+                keys.move(i, 0);
+            } catch (const std::exception &) {
+                // the next key, if any
+            }
         }
+        if (text)
+            opened.emplaceBack(message.id, *text);
+        else
+            failed << message.id;
         if (opened.size() + failed.size() == decryptBatch) {
             if (_gone(self))
                 co_return;

@@ -135,10 +135,21 @@ class KeyTrustTest : public QObject {
                                   : QString();
     }
 
+    // Every text of `sent` opens in a chat of `owner` with `peerId`.
+    void _expectOpen(AppState &owner, qint64 peerId, const QList<std::pair<qint64, QString>> &sent)
+    {
+        ChatViewState view;
+        openChat(view, owner, peerId);
+        QTRY_VERIFY(!view.history()->initialLoading());
+        for (const auto &[id, text] : sent)
+            QTRY_COMPARE(view.messages()->decryptedText(id), text);
+    }
+
 private slots:
     void initTestCase()
     {
-        _server = std::make_unique<ServerProcess>(QStringList{"invite-alice", "invite-bob", "invite-carol"});
+        _server = std::make_unique<ServerProcess>(
+            QStringList{"invite-alice", "invite-bob", "invite-carol", "invite-dave"});
         QVERIFY2(_server->start(), qPrintable(_server->error()));
         _alice = std::make_unique<SignedInClient>(_server->baseUrl());
         _alice->registerAccount("alice", "invite-alice");
@@ -400,6 +411,47 @@ private slots:
         await(view.actions()->forwardMessage(original.id, bob));
         QCOMPARE(asked.count(), 2);
         QTRY_VERIFY(_newestWith(*_bob).id != forwarded);
+    }
+
+    // What was sealed before a friend's key changed still opens, with whichever key the
+    // friend had then: before the change is accepted, after it, after a second one, and
+    // in the next run.
+    void earlierTextsOpenWithTheKeysTheyWereSealedWith()
+    {
+        SignedInClient dave(_server->baseUrl());
+        dave.registerAccount("dave", "invite-dave");
+        await(_alice->messaging().addFriend("dave"));
+        const auto daveSends = [&](const KeyPairData &keys, const QString &text) {
+            SessionData session = dave.session;
+            session.keyPair = keys;
+            const Message sent =
+                await(MessagingService(dave.api, dave.crypto, session)
+                          .sendText(_alice->id(), text, _alice->publicKey(), std::nullopt, std::nullopt));
+            return std::pair(sent.id, text);
+        };
+        QList<std::pair<qint64, QString>> sent{daveSends(dave.session.keyPair, "sealed with the first key")};
+        await(_alice->state.refresh());
+        const Message own = await(_alice->messaging().sendText(dave.id(), "alice's, to the first key",
+                                                               dave.publicKey(), std::nullopt, std::nullopt));
+        sent.emplaceBack(own.id, QStringLiteral("alice's, to the first key"));
+
+        for (const QString text : {"sealed with the second key", "sealed with the third key"}) {
+            const KeyPairData next = freshKeyPair();
+            QVERIFY(swapKeyOnServer(_server->dataDir(), dave.id(), next.publicBase64()));
+            sent.append(daveSends(next, text));
+            await(_alice->state.refresh());
+            QVERIFY(_alice->state.keyTrust().keyChanged(dave.id()));
+            _expectOpen(_alice->state, dave.id(), sent);
+            if (QTest::currentTestFailed())
+                return;
+            _alice->state.keyTrust().accept(dave.id());
+            _expectOpen(_alice->state, dave.id(), sent);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        const std::unique_ptr<AppState> again = _aliceAgain();
+        QVERIFY(again);
+        _expectOpen(*again, dave.id(), sent);
     }
 };
 
