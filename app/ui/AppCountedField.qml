@@ -3,14 +3,14 @@ import QtQuick.Layouts
 import Parlo
 
 // A text field with a help line under it and the count of characters against
-// `maximumLength`, which the field never lets the text pass.
+// `maximumLength`, which typing never lets the text pass.
 ColumnLayout {
     id: counted
 
     property alias field: input
     property alias text: input.text
     property alias placeholderText: input.placeholderText
-    property alias maximumLength: input.maximumLength
+    property int maximumLength: 32767
     property string help
 
     signal accepted()
@@ -18,12 +18,24 @@ ColumnLayout {
 
     spacing: 4
 
+    // Shows `value` whole, even beyond the limit (a name given elsewhere): typing may
+    // shorten such a text, never lengthen it.
+    function showText(value) {
+        input.maximumLength = Math.max(maximumLength, value.length)
+        input.text = value
+    }
+
     AppTextField {
         id: input
         Layout.fillWidth: true
         Accessible.name: placeholderText
+        maximumLength: counted.maximumLength
         onAccepted: counted.accepted()
-        onTextEdited: counted.textEdited()
+        onTextEdited: {
+            if (maximumLength > counted.maximumLength)
+                maximumLength = Math.max(counted.maximumLength, length)
+            counted.textEdited()
+        }
     }
     RowLayout {
         Layout.fillWidth: true
@@ -41,7 +53,7 @@ ColumnLayout {
         Text {
             objectName: "counter"
             Layout.alignment: Qt.AlignTop
-            text: input.length + "/" + input.maximumLength
+            text: input.length + "/" + counted.maximumLength
             font: Theme.font(12)
             color: Theme.colors.textSecondary
         }

@@ -14,7 +14,7 @@ AppDialog {
     title: "本机名称"
     width: 380
     focus: true
-    onAboutToShow: field.text = current
+    onAboutToShow: field.showText(current)
     onOpened: field.field.forceActiveFocus()
     onAccepted: submitted(field.text)
 

@@ -157,12 +157,32 @@ private slots:
         _fromDrawer(ui, QStringLiteral("settingsItem"));
         QTRY_VERIFY(ui.shown("settingsScreen"));
 
-        // The device name stops at 24 characters.
+        // A longer name given before shows whole and "保存" keeps it; typing never lengthens it.
+        const QString longName = QStringLiteral("Windows · DESKTOP-ABC1234");
+        await(ui.state->setDeviceName(longName));
         _openEntry(ui, QStringLiteral("deviceNameEntry"));
         QObject *deviceName = _popup(ui, "deviceNameDialog");
         QTRY_VERIFY(isOpen(deviceName));
         QQuickItem *field = ui.find("deviceNameField")->childItems().first();
         QTRY_VERIFY(field->hasActiveFocus());
+        QCOMPARE(field->property("text").toString(), longName);
+        QCOMPARE(findItem(ui.find("deviceNameField"), "counter")->property("text").toString(),
+                 QStringLiteral("25/24"));
+        QTest::keyClick(ui.window.get(), Qt::Key_End);
+        type(ui.window.get(), QStringLiteral("x"));
+        QCOMPARE(field->property("text").toString(), longName);
+        click(ui.window.get(), ui.find("save"));
+        QTRY_VERIFY(isClosed(deviceName));
+        QCOMPARE(ui.state->deviceName(), std::optional<QString>(longName));
+
+        // Shortened, it stops at 24 characters again.
+        _openEntry(ui, QStringLiteral("deviceNameEntry"));
+        QTRY_VERIFY(isOpen(deviceName));
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(ui.window.get(), Qt::Key_End);
+        QTest::keyClick(ui.window.get(), Qt::Key_Backspace);
+        type(ui.window.get(), QStringLiteral("y"));
+        QCOMPARE(field->property("text").toString(), longName.left(24));
         QTest::keySequence(ui.window.get(), QKeySequence::SelectAll);
         type(ui.window.get(), QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
         QCOMPARE(field->property("text").toString(), QStringLiteral("abcdefghijklmnopqrstuvwx"));
