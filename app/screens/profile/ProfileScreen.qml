@@ -90,7 +90,7 @@ Page {
                         visible: !profileState.uploading
                         name: "photo_camera"
                         size: 16
-                        color: "white"
+                        color: Theme.scheme.onPrimary
                     }
                     Spinner {
                         objectName: "uploadSpinner"
@@ -99,7 +99,7 @@ Page {
                         width: 16
                         height: 16
                         strokeWidth: 1.8
-                        color: "white"
+                        color: Theme.scheme.onPrimary
                     }
                 }
                 HoverHandler {

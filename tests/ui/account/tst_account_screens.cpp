@@ -6,8 +6,11 @@
 #include "home_window.h"
 #include "qml_warnings.h"
 #include "server_process.h"
+#include "ui/theme_provider.h"
 
+#include <QQmlExpression>
 #include <QTest>
+#include <cmath>
 
 using namespace parlo;
 using namespace parlo::test;
@@ -25,6 +28,36 @@ void type(QQuickWindow *window, const QString &text)
 {
     for (const QChar c : text)
         QTest::keyClick(window, c.toLatin1());
+}
+
+double luminance(const QColor &colour)
+{
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+// The highest contrast ratio between a point drawn inside the middle half of the
+// badge and the badge's own fill.
+double strongestContrast(const QImage &drawn, QQuickItem *badge)
+{
+    const double fill = luminance(badge->property("color").value<QColor>());
+    const QRectF middle = badge->mapRectToScene(
+        QRectF(badge->width() / 4, badge->height() / 4, badge->width() / 2, badge->height() / 2));
+    const QRect pixels =
+        QRectF(middle.topLeft() * drawn.devicePixelRatio(), middle.size() * drawn.devicePixelRatio())
+            .toAlignedRect();
+    double strongest = 1.0;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        for (int x = pixels.left(); x <= pixels.right(); ++x) {
+            const double drawnHere = luminance(drawn.pixelColor(x, y));
+            strongest =
+                std::max(strongest, (std::max(fill, drawnHere) + 0.05) / (std::min(fill, drawnHere) + 0.05));
+        }
+    }
+    return strongest;
 }
 
 bool isOpen(QObject *popup)
@@ -235,6 +268,16 @@ private slots:
             return drawn.pixelColor((fill * drawn.devicePixelRatio()).toPoint());
         };
         QTRY_COMPARE(drawnAtFill(), badge->property("color").value<QColor>());
+        // The camera stands out from the badge in both themes (the primary is white in the dark one).
+        QQmlExpression themeOf(qmlContext(badge), badge, QStringLiteral("Theme"));
+        auto *theme = qobject_cast<ThemeProvider *>(themeOf.evaluate().value<QObject *>());
+        QVERIFY(theme);
+        for (const ThemeProvider::Mode mode : {ThemeProvider::Light, ThemeProvider::Dark}) {
+            theme->setMode(mode);
+            QTRY_COMPARE(drawnAtFill(), badge->property("color").value<QColor>());
+            QVERIFY2(strongestContrast(ui.window->grabWindow(), badge) >= 3.0,
+                     theme->dark() ? "dark" : "light");
+        }
         QQuickItem *nickname = ui.find("nicknameField")->childItems().first();
         QTRY_VERIFY(nickname->hasActiveFocus());
         QTest::keySequence(ui.window.get(), QKeySequence::SelectAll);
