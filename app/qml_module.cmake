@@ -174,5 +174,18 @@ elseif(TARGET Qt6::DBus)
   set_source_files_properties(app_state_provider.cpp PROPERTIES COMPILE_DEFINITIONS PARLO_HAVE_DESKTOP_NOTIFIER)
 endif()
 
+# Opening a file with its default program: the Windows shell and GIO on Linux desktops
+# say why it could not; elsewhere the desktop services only say whether it worked.
+if(WIN32)
+  target_sources(app PRIVATE platform/file_opener_windows.cpp)
+  target_link_libraries(app PRIVATE shell32)
+elseif(APPLE)
+  target_sources(app PRIVATE platform/file_opener_desktop.cpp)
+else()
+  pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
+  target_sources(app PRIVATE platform/file_opener_gio.cpp)
+  target_link_libraries(app PRIVATE PkgConfig::GIO)
+endif()
+
 # Save folders are listed and pictures read off the UI thread.
 target_link_libraries(app PRIVATE Qt6::Concurrent)

@@ -1,8 +1,6 @@
 #include "platform/file_opener.h"
 
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace parlo::platform {
 
@@ -13,10 +11,7 @@ OpenResult openWithDefaultProgram(const QString &path)
         return {OpenResult::Outcome::NotFound, {}};
     if (!info.isReadable())
         return {OpenResult::Outcome::PermissionDenied, {}};
-    // The desktop tells only whether a program took the file.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath())))
-        return {OpenResult::Outcome::NoProgram, {}};
-    return {OpenResult::Outcome::Opened, {}};
+    return launchDefaultProgram(info.absoluteFilePath());
 }
 
 } // namespace parlo::platform

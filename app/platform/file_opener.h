@@ -15,4 +15,7 @@ struct OpenResult {
 // Opens the file at `path` with the program the system has for its kind.
 OpenResult openWithDefaultProgram(const QString &path);
 
+// The system's part of it, for a file known to exist and to be readable.
+OpenResult launchDefaultProgram(const QString &absolutePath);
+
 } // namespace parlo::platform

@@ -1,0 +1,16 @@
+#include "platform/file_opener.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace parlo::platform {
+
+OpenResult launchDefaultProgram(const QString &absolutePath)
+{
+    // The desktop tells only whether a program took the file.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(absolutePath)))
+        return {OpenResult::Outcome::NoProgram, {}};
+    return {OpenResult::Outcome::Opened, {}};
+}
+
+} // namespace parlo::platform
