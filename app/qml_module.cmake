@@ -19,6 +19,7 @@ qt_add_qml_module(app
     ui/toast_queue.h ui/toast_queue.cpp
     ui/first_frame.h ui/first_frame.cpp
     ui/clipboard.h ui/clipboard.cpp
+    ui/click_gate.h ui/click_gate.cpp
     ui/keyed_list_model.h
     platform/file_opener.h platform/file_opener.cpp
     platform/app_window_focus.h platform/app_window_focus.cpp

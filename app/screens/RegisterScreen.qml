@@ -3,8 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Parlo
 
-// Create an account with an invite code. After success the page stays open
-// with its values; the gate beneath already shows the signed-in home.
+// Create an account with an invite code. After success the page goes, uncovering
+// the signed-in home the gate beneath already shows.
 AuthLayout {
     id: screen
 
@@ -18,7 +18,10 @@ AuthLayout {
     RegisterScreenState {
         id: form
         appState: AppStateProvider.state
-        onRegistered: notice => Toast.show(notice)
+        onRegistered: notice => {
+            screen.Toast.show(notice)
+            screen.back()
+        }
     }
 
     AppTextField {

@@ -16,7 +16,7 @@ public:
     Q_INVOKABLE void submit(const QString &username, const QString &password, const QString &inviteCode);
 
 signals:
-    // The account exists and its session has started; the page stays open.
+    // The account exists and its session has started.
     void registered(const QString &notice);
 
 private:

@@ -22,6 +22,10 @@ Dialog {
     topPadding: 12
     font: Theme.styles.dialogContent
 
+    ClickGate {
+        popup: dialog
+    }
+
     background: Rectangle {
         color: Theme.scheme.surface
         radius: Theme.styles.dialogRadius

@@ -3,19 +3,23 @@ import QtQuick.Controls.Basic
 import Parlo
 
 // A small round button showing one icon; `tip` is its tooltip, shown on hover and
-// on keyboard focus, and its accessible name.
+// on keyboard focus, and its accessible name. A press puts the tip away until the
+// pointer leaves: what the press opens (a file dialog, a menu) is not covered by it.
 Button {
     id: button
 
     property string iconName
     property real iconSize: 20
     property string tip
+    property bool tipDismissed: false
 
     implicitWidth: 32
     implicitHeight: 32
     padding: 0
     Accessible.role: Accessible.Button
     Accessible.name: tip
+    onPressed: tipDismissed = true
+    onHoveredChanged: if (!hovered) tipDismissed = false
 
     contentItem: AppIcon {
         name: button.iconName
@@ -36,7 +40,7 @@ Button {
     }
 
     AppToolTip {
-        visible: (button.hovered || button.visualFocus) && button.tip !== ""
+        visible: (button.hovered || button.visualFocus) && button.tip !== "" && !button.tipDismissed
         text: button.tip
     }
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Parlo
 
 // The account drawer of the home screen with the dialogs it opens. The dialogs
@@ -29,8 +30,7 @@ Item {
         height: account.height
         edge: Qt.LeftEdge
         dragMargin: 0
-        // No tint over the page: the drawer's edge sets it apart.
-        dim: false
+        // The page dims behind it, so that it reads as over the sidebar, not as a new sidebar.
         focus: true
         background: Rectangle {
             color: Theme.colors.sidebar
@@ -39,7 +39,15 @@ Item {
                 height: parent.height
             }
         }
+        T.Overlay.modal: Rectangle {
+            objectName: "drawerBackdrop"
+            color: Qt.rgba(0, 0, 0, 0.4)
+        }
         onAboutToShow: selfAvatar.reload()
+
+        ClickGate {
+            popup: drawer
+        }
         onOpened: friendsItem.forceActiveFocus()
 
         ColumnLayout {

@@ -33,22 +33,27 @@ QString FriendListState::confirmation(double friendId) const
 
 void FriendListState::removeFriend(double friendId)
 {
-    if (_appState && _appState->session())
-        _removeFriend(qint64(friendId));
+    const auto id = qint64(friendId);
+    if (_appState && _appState->session() && !_removing.contains(id))
+        _removeFriend(id);
 }
 
 QCoro::Task<> FriendListState::_removeFriend(qint64 id)
 {
     const QPointer<FriendListState> self(this);
+    _removing.insert(id);
+    QString outcome;
     try {
         co_await _appState->removeFriend(id);
+        outcome = QStringLiteral("已删除好友");
     } catch (const std::exception &e) {
-        if (self && _open)
-            emit toast(friendlyError(e));
-        co_return;
+        outcome = friendlyError(e);
     }
-    if (self && _open)
-        emit toast(QStringLiteral("已删除好友"));
+    if (!self)
+        co_return;
+    _removing.remove(id);
+    if (_open)
+        emit toast(outcome);
 }
 
 } // namespace parlo

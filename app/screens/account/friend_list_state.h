@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 
 namespace parlo {
@@ -31,7 +32,8 @@ public:
 
     // The question asked before the friend with that id is removed.
     Q_INVOKABLE QString confirmation(double friendId) const;
-    // Removes the friend on the server; the chat history stays.
+    // Removes the friend on the server; the chat history stays. A repeat while
+    // that friend's removal runs does nothing.
     Q_INVOKABLE void removeFriend(double friendId);
 
 signals:
@@ -45,6 +47,7 @@ private:
     QPointer<AppState> _appState;
     FriendListModel _friends;
     bool _open = false;
+    QSet<qint64> _removing;
 };
 
 } // namespace parlo

@@ -10,6 +10,8 @@ Item {
 
     signal attachRequested()
 
+    function focusInput() { input.forceActiveFocus() }
+
     implicitHeight: 76
 
     Rectangle {

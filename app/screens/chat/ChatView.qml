@@ -22,6 +22,8 @@ Item {
     signal messageMenuRequested(double messageId, real x, real y)
 
     onMessageMenuRequested: (messageId, x, y) => messageActions.openMenu(messageId, x, y)
+    // A conversation opens ready for typing.
+    Component.onCompleted: inputRow.focusInput()
 
     function openSafetyNumber() {
         safetyDialog.active = true
@@ -138,6 +140,7 @@ Item {
         }
 
         ChatInputRow {
+            id: inputRow
             objectName: "inputRow"
             Layout.fillWidth: true
             composer: viewState.composer

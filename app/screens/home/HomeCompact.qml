@@ -66,6 +66,7 @@ Rectangle {
         anchors.margins: 12
         anchors.topMargin: 4
         home: compact.home
+        matches: list
     }
 
     ListView {
@@ -164,6 +165,7 @@ Rectangle {
 
         delegate: ConversationRow {
             width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+            focus: ListView.isCurrentItem
             onTap: compact.home.activate(index)
         }
 

@@ -41,6 +41,7 @@ Rectangle {
             Layout.rightMargin: 12
             Layout.bottomMargin: 8
             home: sidebar.home
+            matches: list
         }
 
         HomeNavItem {
@@ -93,6 +94,7 @@ Rectangle {
             ScrollBar.vertical: ScrollBar {}
             delegate: ConversationRow {
                 width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
+                focus: ListView.isCurrentItem
                 onTap: sidebar.home.activate(index)
             }
 

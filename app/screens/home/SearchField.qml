@@ -3,10 +3,13 @@ import Parlo
 
 // The filter over the conversations, at the top of either layout's list. Both
 // layouts show the one query of `home`; Escape clears it and Ctrl+F comes here.
+// Enter opens the first match; Down moves to it.
 AppTextField {
     id: field
 
     required property HomeScreenState home
+    // The list of matches under the field, which Down moves into.
+    property ListView matches
 
     objectName: "searchField"
     implicitHeight: 36
@@ -21,6 +24,12 @@ AppTextField {
     text: home.shown.query
     onTextEdited: home.shown.query = text
 
+    Keys.onReturnPressed: home.activate(0)
+    Keys.onEnterPressed: home.activate(0)
+    Keys.onDownPressed: if (matches && matches.count > 0) {
+        matches.currentIndex = 0
+        matches.forceActiveFocus(Qt.TabFocusReason)
+    }
     Keys.onEscapePressed: event => {
         if (text.length > 0)
             home.shown.query = ""

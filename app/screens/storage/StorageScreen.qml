@@ -112,7 +112,7 @@ Page {
         id: clearAll
         objectName: "clearAllDialog"
         title: "清理全部"
-        text: "将删除下列目录中保存的所有文件与图片，此操作不可恢复。"
+        text: "将删除下列目录中保存的所有文件与图片，此操作不可恢复。\n\n" + storageState.folders.join("\n")
         confirmText: "确认清理"
         onAccepted: storageState.clearAll()
     }

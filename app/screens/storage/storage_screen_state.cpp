@@ -7,6 +7,7 @@
 #include "utils/errors.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDir>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 #include <stdexcept>
@@ -85,6 +86,17 @@ void StorageScreenState::setDownloadFolder(const QString &folder)
     emit downloadFolderChanged();
 }
 
+QStringList StorageScreenState::folders() const
+{
+    QStringList folders;
+    for (const QString &folder : {_fileFolder, _imageFolder}) {
+        const QString shown = QDir::toNativeSeparators(folder);
+        if (!shown.isEmpty() && !folders.contains(shown))
+            folders << shown;
+    }
+    return folders;
+}
+
 QString StorageScreenState::fileHeading() const
 {
     return heading("文件", _files.rowCount());
@@ -138,6 +150,7 @@ QCoro::Task<> StorageScreenState::_scan()
     _imageFolder = imageFolder;
     _files.setFiles(listing.files);
     _images.setFiles(listing.images);
+    _removed.clear();
     _loading = false;
     emit scanned();
 }
@@ -151,6 +164,8 @@ void StorageScreenState::open(const QString &path)
 
 void StorageScreenState::remove(const QString &path)
 {
+    if (_removed.contains(path))
+        return;
     QFile file(path);
     if (!file.remove()) {
         const QString reason = file.exists() ? QStringLiteral("删除失败：") + file.errorString()
@@ -158,6 +173,7 @@ void StorageScreenState::remove(const QString &path)
         emit toast(friendlyError(std::runtime_error(reason.toStdString())));
         return;
     }
+    _removed.insert(path);
     scan();
 }
 

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSet>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 
@@ -28,6 +29,7 @@ class StorageScreenState : public QObject {
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(QString fileFolder READ fileFolder NOTIFY scanned)
     Q_PROPERTY(QString imageFolder READ imageFolder NOTIFY scanned)
+    Q_PROPERTY(QStringList folders READ folders NOTIFY scanned)
     Q_PROPERTY(QString fileHeading READ fileHeading NOTIFY scanned)
     Q_PROPERTY(QString imageHeading READ imageHeading NOTIFY scanned)
     Q_PROPERTY(bool empty READ empty NOTIFY scanned)
@@ -47,6 +49,8 @@ public:
     bool refreshing() const { return _refreshing; }
     QString fileFolder() const { return _fileFolder; }
     QString imageFolder() const { return _imageFolder; }
+    // The folders "全部清理" empties, each once.
+    QStringList folders() const;
     QString fileHeading() const;
     QString imageHeading() const;
     bool empty() const { return _files.rowCount() == 0 && _images.rowCount() == 0; }
@@ -57,7 +61,8 @@ public:
     // A pull-down: scans with `refreshing` set.
     Q_INVOKABLE void refresh();
     Q_INVOKABLE void open(const QString &path);
-    // Deletes one file without asking, then scans.
+    // Deletes one file without asking, then scans. A repeat for a file already
+    // deleted by this screen, whose row stays until the scan ends, does nothing.
     Q_INVOKABLE void remove(const QString &path);
     // Deletes every listed file, files before images, skipping failures; then scans.
     Q_INVOKABLE void clearAll();
@@ -88,6 +93,8 @@ private:
     QString _imageFolder;
     SavedFileListModel _files;
     SavedFileListModel _images;
+    // Deleted here since the last scan ended.
+    QSet<QString> _removed;
 };
 
 } // namespace parlo

@@ -70,13 +70,33 @@ bool isClosed(QObject *popup)
     return popup && !popup->property("visible").toBool();
 }
 
+// Rows of click styles: a system double-click, or two clicks 25 ms apart as a person makes them.
+void clickStyles()
+{
+    QTest::addColumn<bool>("system");
+    QTest::newRow("double-click") << true;
+    QTest::newRow("two clicks 25 ms apart") << false;
+}
+
+void doubleClick(QQuickWindow *window, QQuickItem *item, bool system)
+{
+    const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+    if (system) {
+        QTest::mouseDClick(window, Qt::LeftButton, {}, at);
+        return;
+    }
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+    QTest::qWait(25);
+    QTest::mouseClick(window, Qt::LeftButton, {}, at);
+}
+
 } // namespace
 
 class AccountScreensTest : public QObject {
     Q_OBJECT
 
-    ServerProcess _server{{QStringLiteral("i-ann"), QStringLiteral("i-ben")}};
-    std::unique_ptr<SignedInClient> _ann, _ben;
+    ServerProcess _server{{QStringLiteral("i-ann"), QStringLiteral("i-ben"), QStringLiteral("i-cat")}};
+    std::unique_ptr<SignedInClient> _ann, _ben, _cat;
 
     QObject *_popup(const HomeWindow &ui, const char *name) const
     {
@@ -130,6 +150,8 @@ private slots:
         _ann->registerAccount(QStringLiteral("ann"), QStringLiteral("i-ann"));
         _ben = std::make_unique<SignedInClient>(_server.baseUrl());
         _ben->registerAccount(QStringLiteral("ben"), QStringLiteral("i-ben"));
+        _cat = std::make_unique<SignedInClient>(_server.baseUrl());
+        _cat->registerAccount(QStringLiteral("cat"), QStringLiteral("i-cat"));
         await(_ann->messaging().addFriend(QStringLiteral("ben")));
     }
 
@@ -294,10 +316,80 @@ private slots:
         QCOMPARE(ui.find("fileName")->property("text").toString(), QStringLiteral("report.pdf"));
         _openEntry(ui, QStringLiteral("clearAll"));
         QObject *clear = ui.find("storageScreen")->findChild<QObject *>(QStringLiteral("clearAllDialog"));
+        QTRY_VERIFY(isOpen(clear));
+        QQuickItem *question = findItem(clear->property("contentItem").value<QQuickItem *>(), "confirmText");
+        QVERIFY(question);
+        QCOMPARE(question->property("text").toString(),
+                 QStringLiteral("将删除下列目录中保存的所有文件与图片，此操作不可恢复。\n\n") +
+                     QDir::toNativeSeparators(files.path()));
         _escapeCloses(ui, clear);
         QVERIFY(QFileInfo::exists(file.fileName()));
         QTest::keyClick(ui.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!ui.shown("storageScreen"));
+    }
+
+    // A double-click on "删除" removes the friend once: no second request, whose
+    // "找不到对应的内容" would follow "已删除好友".
+    void friendRemovedOnce_data() { clickStyles(); }
+
+    void friendRemovedOnce()
+    {
+        QFETCH(bool, system);
+        await(_ann->messaging().addFriend(QStringLiteral("cat")));
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 800);
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        QTRY_COMPARE(ui.state->friends().size(), 2);
+        _fromDrawer(ui, QStringLiteral("friendListItem"));
+        QObject *friends = _popup(ui, "friendListDialog");
+        QTRY_VERIFY(isOpen(friends));
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY(anyItem(ui.window->contentItem(), [&row](QQuickItem *item) {
+            if (item->objectName() != QLatin1String("friendRow") ||
+                item->property("displayName").toString() != QLatin1String("cat"))
+                return false;
+            row = item;
+            return true;
+        }));
+        click(ui.window.get(), row, Qt::RightButton);
+        QObject *menu = _popup(ui, "friendMenu");
+        QTRY_VERIFY(isOpen(menu));
+        click(ui.window.get(), ui.find("removeFriendItem"));
+        QObject *confirm = _popup(ui, "removeFriendConfirm");
+        QTRY_VERIFY(isOpen(confirm));
+        const qsizetype removals = _server.log().count("DELETE /api/friends/");
+
+        doubleClick(ui.window.get(), findItem(confirm->property("footer").value<QQuickItem *>(), "confirm"), system);
+        QTRY_COMPARE(ui.toast(), QStringLiteral("已删除好友"));
+        QTRY_COMPARE(ui.state->friends().size(), 1);
+        QCOMPARE(_server.log().count("DELETE /api/friends/"), removals + 1);
+        QCOMPARE(ui.toast(), QStringLiteral("已删除好友"));
+    }
+
+    // A double-click on a saved file's delete button deletes it, and says nothing of a
+    // file that is gone: the second click finds the row still there until the scan ends.
+    void savedFileDeletedOnce_data() { clickStyles(); }
+
+    void savedFileDeletedOnce()
+    {
+        QFETCH(bool, system);
+        QTemporaryDir files;
+        QFile file(files.filePath(QStringLiteral("notes.txt")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 800);
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        await(ui.state->setFileDir(files.path()));
+        await(ui.state->setImageDir(files.path()));
+        _fromDrawer(ui, QStringLiteral("settingsItem"));
+        _openEntry(ui, QStringLiteral("storageEntry"));
+        QTRY_VERIFY(ui.shown("removeFile"));
+
+        doubleClick(ui.window.get(), ui.find("removeFile"), system);
+        QTRY_VERIFY(ui.shown("storageEmpty"));
+        QVERIFY(!file.exists());
+        QCOMPARE(ui.toast(), QString());
     }
 };
 

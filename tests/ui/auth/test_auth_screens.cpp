@@ -192,11 +192,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(gate.find(QStringLiteral("homeScreen")), 20000);
         QCOMPARE(gate.state()->session()->username, QStringLiteral("ivy"));
         QTRY_COMPARE(ToastQueue::of(gate.window.get())->text(), QStringLiteral("注册成功，已自动登录"));
-        // The page stays, with its values, until its back button closes it.
-        QVERIFY(gate.find(QStringLiteral("registerScreen"))->isVisible());
-        QCOMPARE(gate.inScreen("registerScreen", "username")->property("text").toString(),
-                 QStringLiteral(" ivy "));
-        gate.click("registerScreen", "back");
+        // The filled form goes with the notice, uncovering the home screen.
         QTRY_VERIFY(!gate.find(QStringLiteral("registerScreen")));
         QVERIFY(gate.find(QStringLiteral("homeScreen"))->isVisible());
     }

@@ -6,6 +6,7 @@
 #include "signed_in_client.h"
 #include "test_files.h"
 #include "test_paths.h"
+#include "ui/toast_queue.h"
 
 #include <QAccessible>
 #include <QBuffer>
@@ -23,15 +24,21 @@ using namespace parlo::test;
 
 namespace {
 
-QQuickItem *findItem(QQuickItem *root, const QString &name)
+// The first item under `root`, itself included, that passes `test`.
+template <typename Test> QQuickItem *findItem(QQuickItem *root, const Test &test)
 {
-    if (!root || root->objectName() == name)
+    if (!root || test(root))
         return root;
     for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
+        if (QQuickItem *found = findItem(child, test))
             return found;
     }
     return nullptr;
+}
+
+QQuickItem *findItem(QQuickItem *root, const QString &name)
+{
+    return findItem(root, [&name](QQuickItem *item) { return item->objectName() == name; });
 }
 
 const QString chatView = QStringLiteral(
@@ -293,6 +300,56 @@ private slots:
             return opacity;
         };
         QTRY_COMPARE(drawnOpacity(), 1.0);
+    }
+
+    // A double-click on a forward picker's row forwards once: the second click lands on
+    // the picker closing with the first one's choice.
+    void forwardPickedOnce_data()
+    {
+        QTest::addColumn<bool>("system");
+        QTest::newRow("double-click") << true;
+        QTest::newRow("two clicks 25 ms apart") << false;
+    }
+
+    void forwardPickedOnce()
+    {
+        QFETCH(bool, system);
+        _send(*_carol, *_alice, QStringLiteral("pass it on"));
+        ChatWindow chat(_server->baseUrl(), "alice", *_carol, chatView);
+        QVERIFY(chat.window);
+        QTRY_COMPARE(chat.row(0) ? chat.row(0)->property("text").toString() : QString(),
+                     QStringLiteral("pass it on"));
+        QTest::mouseClick(chat.window.get(), Qt::RightButton, {},
+                          chat.row(0)->mapToScene(QPointF(60, 12)).toPoint());
+        QObject *menu = nullptr;
+        QTRY_VERIFY((menu = chat.find("chat")->findChild<QObject *>(QStringLiteral("messageMenu"))) &&
+                    menu->property("opened").toBool());
+        QVERIFY(QMetaObject::invokeMethod(menu, "chosen", Q_ARG(QString, QStringLiteral("forward"))));
+        QObject *picker = nullptr;
+        QTRY_VERIFY((picker = chat.find("chat")->findChild<QObject *>(QStringLiteral("forwardPicker"))) &&
+                    picker->property("opened").toBool());
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        // The friend's row, once the picker has the friends.
+        const auto bobRow = [picker]() -> QQuickItem * {
+            return findItem(picker->property("contentItem").value<QQuickItem *>(), [](QQuickItem *item) {
+                return item->objectName() == QLatin1String("pickerRowTitle") && item->isVisible() &&
+                       item->property("text").toString() == QLatin1String("bob");
+            });
+        };
+        QTRY_VERIFY(bobRow());
+        const qsizetype sends = _server->log().count("POST /api/messages ");
+
+        const QPoint at = bobRow()->mapToScene(QPointF(10, 5)).toPoint();
+        if (system) {
+            QTest::mouseDClick(chat.window.get(), Qt::LeftButton, {}, at);
+        } else {
+            QTest::mouseClick(chat.window.get(), Qt::LeftButton, {}, at);
+            QTest::qWait(25);
+            QTest::mouseClick(chat.window.get(), Qt::LeftButton, {}, at);
+        }
+        QTRY_VERIFY(!picker->property("visible").toBool());
+        QTRY_COMPARE(ToastQueue::of(chat.window.get())->text(), QStringLiteral("已转发给 bob"));
+        QCOMPARE(_server->log().count("POST /api/messages "), sends + 1);
     }
 
     void pageTitleAndWayBack()

@@ -190,6 +190,36 @@ private slots:
         QCOMPARE(button->role(), QAccessible::Button);
     }
 
+    // The tip shows on hover and goes at a press, so that it never covers what the
+    // press opened (a file dialog, a menu); it comes back on the next hover.
+    void iconButtonTipGoesAtAPress()
+    {
+        auto window = _show(R"(
+            AppIconButton { objectName: "attach"; x: 20; y: 20; iconName: "attach_file"; tip: "发送文件 / 图片" })");
+        QVERIFY(window);
+        auto *button = _find(window.get(), "attach");
+        QVERIFY(button);
+        QObject *tip = nullptr;
+        for (QObject *child : button->findChildren<QObject *>())
+            if (child->inherits("QQuickToolTip"))
+                tip = child;
+        QVERIFY(tip);
+        const QPoint over = button->mapToScene(QPointF(16, 16)).toPoint();
+
+        QTest::mouseMove(window.get(), over);
+        QTRY_VERIFY(tip->property("visible").toBool());
+        QTest::mousePress(window.get(), Qt::LeftButton, {}, over);
+        QTRY_VERIFY(!tip->property("visible").toBool());
+        QTest::mouseRelease(window.get(), Qt::LeftButton, {}, over);
+        QTest::mouseMove(window.get(), over + QPoint(2, 0));
+        QVERIFY(!tip->property("visible").toBool());
+
+        QTest::mouseMove(window.get(), QPoint(300, 250));
+        QTRY_VERIFY(!button->property("hovered").toBool());
+        QTest::mouseMove(window.get(), over);
+        QTRY_VERIFY(tip->property("visible").toBool());
+    }
+
     void avatarDrawsItsPresence_data()
     {
         QTest::addColumn<QByteArray>("online");

@@ -42,6 +42,15 @@ class HomeScreenTest : public QObject {
 
     int _conversationRequests() const { return int(_server.log().count("GET /api/conversations")); }
 
+    static void _layouts()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("wide") << 800 << QStringLiteral("homeSidebar") << QStringLiteral("conversationList");
+        QTest::newRow("compact") << 500 << QStringLiteral("homeCompact") << QStringLiteral("compactList");
+    }
+
 private slots:
     void init() { failOnQmlWarnings(); }
 
@@ -139,14 +148,7 @@ private slots:
     }
 
     // Ctrl+F, typing (Latin keys, Chinese through the input method) and Escape, in both layouts.
-    void searchNarrowsTheList_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<QString>("layout");
-        QTest::addColumn<QString>("list");
-        QTest::newRow("wide") << 800 << QStringLiteral("homeSidebar") << QStringLiteral("conversationList");
-        QTest::newRow("compact") << 500 << QStringLiteral("homeCompact") << QStringLiteral("compactList");
-    }
+    void searchNarrowsTheList_data() { _layouts(); }
 
     void searchNarrowsTheList()
     {
@@ -199,6 +201,135 @@ private slots:
         QCOMPARE(empty->property("text").toString(), QStringLiteral("没有匹配的会话"));
         QTest::keyClick(ui.window.get(), Qt::Key_Escape);
         QTRY_COMPARE(rows->property("count").toInt(), 2);
+    }
+
+    // From the search field Enter opens the first match and Down moves to it, where
+    // Enter opens it; the chat opens ready for typing.
+    void searchKeysOpenTheFirstMatch_data() { _layouts(); }
+
+    void searchKeysOpenTheFirstMatch()
+    {
+        QFETCH(int, width);
+        QFETCH(QString, layout);
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), width);
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        QTRY_COMPARE(ui.home->conversations()->rowCount(), 2);
+        QQuickItem *field = ui.inside(layout, QStringLiteral("searchField"));
+        QVERIFY(field);
+        QObject *pages = ui.find("homePages");
+        // The conversation shown after opening: the page's or the embedded view's.
+        const auto opened = [&]() -> QQuickItem * {
+            if (width >= 800)
+                return ui.find("embeddedChat");
+            return pages->property("depth").toInt() == 2 ? pages->property("currentItem").value<QQuickItem *>()
+                                                          : nullptr;
+        };
+        const auto typingIn = [&](const QString &peer) {
+            QQuickItem *chat = opened();
+            QQuickItem *input = chat ? findItem(chat, QStringLiteral("messageInput")) : nullptr;
+            return chat && chat->property("peerName").toString() == peer && input && input->hasActiveFocus();
+        };
+        const auto search = [&](const char *query) {
+            if (width < 800 && pages->property("depth").toInt() > 1) {
+                QQmlExpression(qmlContext(pages), pages, QStringLiteral("pop()")).evaluate();
+                QTRY_VERIFY(!pages->property("busy").toBool() && pages->property("depth").toInt() == 1);
+            }
+            QTest::keyClick(ui.window.get(), Qt::Key_F, Qt::ControlModifier);
+            QTRY_VERIFY(field->hasActiveFocus());
+            QTest::keySequence(ui.window.get(), QKeySequence::SelectAll);
+            QTest::keyClicks(ui.window.get(), QLatin1String(query));
+            QTRY_COMPARE(ui.home->shown()->rowCount(), 1);
+        };
+
+        search("cl");
+        QTest::keyClick(ui.window.get(), Qt::Key_Return);
+        QTRY_VERIFY(typingIn(QStringLiteral("cleo")));
+
+        search("be");
+        QTest::keyClick(ui.window.get(), Qt::Key_Down);
+        QTRY_VERIFY(ui.window->activeFocusItem() &&
+                    ui.window->activeFocusItem()->property("displayName").toString() == QStringLiteral("ben"));
+        QTest::keyClick(ui.window.get(), Qt::Key_Return);
+        QTRY_VERIFY(typingIn(QStringLiteral("ben")));
+    }
+
+    // A double-click as fast as a person makes one acts once: its second click never lands
+    // on what the first one opened (the drawer's "退出登录" lies under the account footer),
+    // nor on a row of a popup that is closing with the first click's choice.
+    void doubleClickActsOnce_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<bool>("drawerOpen");
+        QTest::addColumn<bool>("system");
+        const struct {
+            const char *name;
+            int width;
+            QStringList steps;
+            QString target;
+            int pages;
+        } cases[] = {
+            {"own account footer", 800, {}, QStringLiteral("userFooter"), 1},
+            {"drawer's settings", 800, {QStringLiteral("userFooter")}, QStringLiteral("settingsItem"), 2},
+            {"friend list row", 500, {QStringLiteral("accountAvatar"), QStringLiteral("friendListItem")},
+             QStringLiteral("friendRow"), 2},
+            {"device picker row", 500, {QStringLiteral("myDevicesCard")}, QStringLiteral("pickerRowTitle"), 2},
+        };
+        for (const auto &c : cases) {
+            for (const bool system : {true, false})
+                QTest::addRow("%s, %s", c.name, system ? "double-click" : "two clicks 25 ms apart")
+                    << c.width << c.steps << c.target << c.pages << (c.target == "userFooter") << system;
+        }
+    }
+
+    void doubleClickActsOnce()
+    {
+        QFETCH(int, width);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, target);
+        QFETCH(int, pages);
+        QFETCH(bool, drawerOpen);
+        QFETCH(bool, system);
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), width);
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        QTRY_VERIFY(!ui.state->loading());
+        QObject *stack = ui.find("homePages");
+        QObject *drawer = ui.find("homeScreen")->findChild<QObject *>(QStringLiteral("accountDrawer"));
+        // No popup is opening or closing, and no page sliding.
+        const auto settled = [&] {
+            const auto objects = ui.find("homeScreen")->findChildren<QObject *>();
+            return !stack->property("busy").toBool() &&
+                   std::none_of(objects.begin(), objects.end(), [](QObject *object) {
+                       return object->inherits("QQuickPopup") &&
+                              object->property("visible").toBool() != object->property("opened").toBool();
+                   });
+        };
+        const auto centre = [&](const QString &name) {
+            QQuickItem *item = ui.find(name);
+            return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint();
+        };
+        for (const QString &step : steps) {
+            QTRY_VERIFY(ui.shown(step));
+            QTest::mouseClick(ui.window.get(), Qt::LeftButton, {}, centre(step));
+            QTRY_VERIFY(settled());
+        }
+        QTRY_VERIFY(ui.shown(target));
+        const QPoint at = centre(target);
+        if (system) {
+            QTest::mouseDClick(ui.window.get(), Qt::LeftButton, {}, at);
+        } else {
+            QTest::mouseClick(ui.window.get(), Qt::LeftButton, {}, at);
+            QTest::qWait(25);
+            QTest::mouseClick(ui.window.get(), Qt::LeftButton, {}, at);
+        }
+        QTRY_VERIFY(settled());
+        QCOMPARE(stack->property("depth").toInt(), pages);
+        QCOMPARE(drawer->property("opened").toBool(), drawerOpen);
+        QVERIFY(ui.state->signedIn());
     }
 
     void compactPagesRefreshWhenClosed()
