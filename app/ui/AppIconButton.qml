@@ -9,6 +9,7 @@ Button {
 
     property string iconName
     property real iconSize: 20
+    property color iconColor: Theme.scheme.onSurface
     property string tip
 
     implicitWidth: 32
@@ -22,7 +23,7 @@ Button {
         size: button.iconSize
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: Theme.scheme.onSurface
+        color: button.iconColor
     }
 
     background: Rectangle {

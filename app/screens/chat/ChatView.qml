@@ -55,6 +55,8 @@ Item {
             isOwnDevice: chatView.isOwnDevice
             online: viewState.peerOnline
             burnAfterRead: viewState.composer.burnAfterRead
+            keyVerified: viewState.keyGuard.verified
+            keyChanged: viewState.keyGuard.keyChanged
             onSafetyNumberRequested: chatView.openSafetyNumber()
         }
 
