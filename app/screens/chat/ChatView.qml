@@ -189,11 +189,10 @@ Item {
     }
     Connections {
         target: viewState.pictures
-        function onViewerRequested(messageId) {
+        function onViewerRequested(messageId, picture) {
             viewer.active = true
             viewer.item.messageId = messageId
-            viewer.item.image = viewState.pictures.fullPicture(messageId)
-            viewer.item.aspect = viewState.pictures.tile(messageId).aspect || 1
+            viewer.item.image = picture
             viewer.item.open()
         }
     }
