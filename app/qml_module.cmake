@@ -104,6 +104,7 @@ qt_add_qml_module(app
     screens/chat/ChatView.qml
     screens/chat/ChatPage.qml
     screens/chat/ChatHeader.qml
+    screens/chat/BurnLabel.qml
     screens/chat/ChatEmptyState.qml
     screens/chat/ChatLoadError.qml
     screens/chat/BubbleFrame.qml
@@ -145,6 +146,7 @@ qt_add_qml_module(app
     screens/trust/KeyChangeBanner.qml
     screens/trust/KeyChangeSendConfirm.qml
     screens/trust/SafetyNumberDialog.qml
+    screens/trust/SafetyNumberButton.qml
   RESOURCES
     assets/icon.png
 )

@@ -10,6 +10,7 @@ Button {
 
     property string iconName
     property real iconSize: 20
+    property color iconColor: Theme.scheme.onSurface
     property string tip
     property bool tipDismissed: false
 
@@ -26,7 +27,7 @@ Button {
         size: button.iconSize
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
-        color: Theme.scheme.onSurface
+        color: button.iconColor
     }
 
     background: Rectangle {

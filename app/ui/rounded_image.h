@@ -18,6 +18,8 @@ class RoundedImage : public QQuickPaintedItem {
     Q_PROPERTY(QImage image READ image WRITE setImage NOTIFY sourceChanged)
     Q_PROPERTY(qreal radius READ radius WRITE setRadius NOTIFY radiusChanged)
     Q_PROPERTY(bool ready READ ready NOTIFY sourceChanged)
+    // The picture's own size in pixels; empty until it is known.
+    Q_PROPERTY(QSize naturalSize READ naturalSize NOTIFY sourceChanged)
 
 public:
     explicit RoundedImage(QQuickItem *parent = nullptr);
@@ -30,6 +32,7 @@ public:
     qreal radius() const { return _radius; }
     void setRadius(qreal radius);
     bool ready() const { return _natural.isValid(); }
+    QSize naturalSize() const { return _natural; }
 
     void paint(QPainter *painter) override;
 

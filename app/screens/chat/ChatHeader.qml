@@ -9,6 +9,8 @@ Rectangle {
     property bool isOwnDevice
     property bool online
     property bool burnAfterRead
+    property bool keyVerified
+    property bool keyChanged
 
     signal safetyNumberRequested()
 
@@ -28,7 +30,7 @@ Rectangle {
     Column {
         anchors.left: face.right
         anchors.leftMargin: 12
-        anchors.right: safetyButton.left
+        anchors.right: burnLabel.visible ? burnLabel.left : safetyButton.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
@@ -42,27 +44,25 @@ Rectangle {
             font: Theme.font(16, Font.DemiBold)
             color: Theme.scheme.onSurface
         }
-        Row {
-            spacing: 8
-            Text {
-                objectName: "peerStatus"
-                text: header.isOwnDevice ? "同账号设备" : header.online ? "在线" : "离线"
-                textFormat: Text.PlainText
-                font: Theme.font(12)
-                color: Theme.colors.textSecondary
-            }
-            Text {
-                objectName: "burnLabel"
-                visible: header.burnAfterRead
-                text: "阅后即焚"
-                textFormat: Text.PlainText
-                font: Theme.font(12, Font.DemiBold)
-                color: "#FF9500"
-            }
+        Text {
+            objectName: "peerStatus"
+            text: header.isOwnDevice ? "同账号设备" : header.online ? "在线" : "离线"
+            textFormat: Text.PlainText
+            font: Theme.font(12)
+            color: Theme.colors.textSecondary
         }
     }
 
-    AppIconButton {
+    BurnLabel {
+        id: burnLabel
+        objectName: "burnLabel"
+        anchors.right: safetyButton.left
+        anchors.rightMargin: safetyButton.visible ? 8 : 0
+        anchors.verticalCenter: parent.verticalCenter
+        visible: header.burnAfterRead
+    }
+
+    SafetyNumberButton {
         id: safetyButton
         objectName: "safetyNumberButton"
         anchors.right: parent.right
@@ -71,9 +71,8 @@ Rectangle {
         visible: !header.isOwnDevice
         width: visible ? 36 : 0
         height: 36
-        iconName: "verified_user"
-        iconSize: 20
-        tip: "安全码"
+        verified: header.keyVerified
+        keyChanged: header.keyChanged
         onClicked: header.safetyNumberRequested()
     }
 

@@ -44,7 +44,7 @@ Page {
         Column {
             anchors.left: face.right
             anchors.leftMargin: 10
-            anchors.right: safetyButton.left
+            anchors.right: burnLabel.visible ? burnLabel.left : safetyButton.left
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
 
@@ -58,28 +58,26 @@ Page {
                 font: Theme.styles.appBarTitle
                 color: Theme.scheme.onSurface
             }
-            Row {
-                spacing: 8
-                Text {
-                    objectName: "pageStatus"
-                    visible: !page.isOwnDevice
-                    text: chat.chatState.peerOnline ? "在线" : "离线"
-                    textFormat: Text.PlainText
-                    font: Theme.font(12)
-                    color: Theme.colors.textSecondary
-                }
-                Text {
-                    objectName: "pageBurnLabel"
-                    visible: chat.chatState.composer.burnAfterRead
-                    text: "阅后即焚"
-                    textFormat: Text.PlainText
-                    font: Theme.font(12, Font.DemiBold)
-                    color: "#FF9500"
-                }
+            Text {
+                objectName: "pageStatus"
+                visible: !page.isOwnDevice
+                text: chat.chatState.peerOnline ? "在线" : "离线"
+                textFormat: Text.PlainText
+                font: Theme.font(12)
+                color: Theme.colors.textSecondary
             }
         }
 
-        AppIconButton {
+        BurnLabel {
+            id: burnLabel
+            objectName: "pageBurnLabel"
+            anchors.right: safetyButton.left
+            anchors.rightMargin: safetyButton.visible ? 8 : 0
+            anchors.verticalCenter: parent.verticalCenter
+            visible: chat.chatState.composer.burnAfterRead
+        }
+
+        SafetyNumberButton {
             id: safetyButton
             objectName: "pageSafetyNumber"
             anchors.right: parent.right
@@ -88,8 +86,8 @@ Page {
             visible: !page.isOwnDevice
             width: visible ? 36 : 0
             height: 36
-            iconName: "verified_user"
-            tip: "安全码"
+            verified: chat.chatState.keyGuard.verified
+            keyChanged: chat.chatState.keyGuard.keyChanged
             onClicked: chat.openSafetyNumber()
         }
 

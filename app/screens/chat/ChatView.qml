@@ -57,6 +57,8 @@ Item {
             isOwnDevice: chatView.isOwnDevice
             online: viewState.peerOnline
             burnAfterRead: viewState.composer.burnAfterRead
+            keyVerified: viewState.keyGuard.verified
+            keyChanged: viewState.keyGuard.keyChanged
             onSafetyNumberRequested: chatView.openSafetyNumber()
         }
 
@@ -190,11 +192,10 @@ Item {
     }
     Connections {
         target: viewState.pictures
-        function onViewerRequested(messageId) {
+        function onViewerRequested(messageId, picture) {
             viewer.active = true
             viewer.item.messageId = messageId
-            viewer.item.image = viewState.pictures.fullPicture(messageId)
-            viewer.item.aspect = viewState.pictures.tile(messageId).aspect || 1
+            viewer.item.image = picture
             viewer.item.open()
         }
     }

@@ -10,8 +10,6 @@ Popup {
 
     // A QImage.
     property var image
-    // Height over width.
-    property real aspect: 1
 
     signal saveRequested()
 
@@ -22,16 +20,20 @@ Popup {
     height: parent ? parent.height : 0
     padding: 0
     modal: true
+    // The backdrop below is the only one: the style's dimmer would darken it further.
+    dim: false
     focus: true
     closePolicy: Popup.CloseOnEscape
     enter: null
     exit: null
     background: Rectangle { color: Qt.rgba(0, 0, 0, 0.9) }
 
-    onOpened: {
+    // Centred again on every opening, also once the picture's size is known; a drag
+    // takes the place over from there.
+    onAboutToShow: {
         picture.scale = 1
-        picture.x = (viewer.width - picture.width) / 2
-        picture.y = (viewer.height - picture.height) / 2
+        picture.x = Qt.binding(() => (viewer.width - picture.width) / 2)
+        picture.y = Qt.binding(() => (viewer.height - picture.height) / 2)
     }
 
     contentItem: Item {
@@ -40,15 +42,17 @@ Popup {
         Item {
             id: picture
             objectName: "viewerPicture"
-            readonly property real fit: Math.min(viewer.width, viewer.height / viewer.aspect)
+            // Height over width of the picture itself; none until it is known.
+            readonly property size natural: shown.item ? shown.item.naturalSize : Qt.size(0, 0)
+            readonly property real aspect: natural.width > 0 ? natural.height / natural.width : 0
+            readonly property real fit: aspect > 0 ? Math.min(viewer.width, viewer.height / aspect) : 0
             width: fit
-            height: fit * viewer.aspect
-            x: (viewer.width - width) / 2
-            y: (viewer.height - height) / 2
+            height: fit * aspect
 
             Loader {
+                id: shown
                 anchors.fill: parent
-                active: viewer.opened
+                active: viewer.visible
                 sourceComponent: RoundedImage { image: viewer.image }
             }
 

@@ -92,6 +92,7 @@ Item {
                 }
 
                 BubbleFrame {
+                    objectName: "bubbleFrame"
                     anchors.fill: parent
                     visible: !row.bare
                     mine: row.mine
@@ -159,7 +160,9 @@ Item {
                 f.italic = row.recalled
                 return f
             }
-            color: row.recalled ? Theme.colors.textSecondary : row.textColor
+            // Grey would all but vanish on the own bubble's accent.
+            color: !row.recalled ? row.textColor
+                 : row.mine ? Qt.alpha(row.textColor, 0.75) : Theme.colors.textSecondary
             selectionColor: row.mine ? Qt.rgba(1, 1, 1, 0.35) : Theme.colors.selected
             selectedTextColor: row.textColor
         }
@@ -191,6 +194,7 @@ Item {
     Component {
         id: imageTile
         PictureTile {
+            objectName: "pictureTile"
             messageId: row.messageId
             mine: row.mine
             pictures: row.chat ? row.chat.pictures : null

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls.Basic
 import Parlo
 
 // A picture in the chat, 220 pixels wide; a placeholder until it is fetched and
@@ -34,11 +35,13 @@ Item {
         objectName: "pictureImage"
         anchors.fill: parent
         active: tile.drawn
+        // The picture goes straight from the loader into the image: kept inside
+        // `shown`, the engine would release it, and a tile built again drew nothing.
         sourceComponent: RoundedImage {
             radius: 12
-            Binding on image {
-                when: tile.drawn
-                value: tile.shown.image
+            image: {
+                tile.pictures.revision
+                return tile.pictures.picture(tile.messageId)
             }
         }
     }
@@ -95,7 +98,9 @@ Item {
         cursorShape: Qt.PointingHandCursor
     }
 
-    Rectangle {
+    // A button of its own takes the click, so the tile beneath does not open the
+    // viewer as well; while it saves, its spinner takes clicks and does nothing.
+    AbstractButton {
         id: download
         objectName: "pictureDownload"
         anchors.right: parent.right
@@ -103,42 +108,42 @@ Item {
         anchors.margins: 8
         width: 32
         height: 32
-        radius: 16
         visible: !tile.mine
-        color: Qt.rgba(0, 0, 0, 0.45)
+        focusPolicy: Qt.TabFocus
         Accessible.role: Accessible.Button
         Accessible.name: "下载图片"
-        activeFocusOnTab: visible
-        Keys.onSpacePressed: if (!tile.busy) tile.saving.save(tile.messageId)
-        Keys.onReturnPressed: if (!tile.busy) tile.saving.save(tile.messageId)
+        onClicked: if (!tile.busy) tile.saving.save(tile.messageId)
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
 
-        FocusRing {
-            visible: download.activeFocus
+        background: Rectangle {
             radius: width / 2
-            border.color: "white"
-        }
+            color: Qt.rgba(0, 0, 0, 0.45)
 
-        Spinner {
-            anchors.centerIn: parent
-            width: 18
-            height: 18
-            visible: tile.busy
-            color: "white"
+            FocusRing {
+                visible: download.visualFocus
+                radius: parent.radius
+                border.color: "white"
+            }
         }
-        AppIcon {
-            anchors.centerIn: parent
-            visible: !tile.busy
-            name: "file_download"
-            size: 20
-            color: "white"
+        contentItem: Item {
+            Spinner {
+                anchors.centerIn: parent
+                width: 18
+                height: 18
+                visible: tile.busy
+                color: "white"
+            }
+            AppIcon {
+                anchors.centerIn: parent
+                visible: !tile.busy
+                name: "file_download"
+                size: 20
+                color: "white"
+            }
         }
-        TapHandler {
-            enabled: !tile.busy
-            onTapped: tile.saving.save(tile.messageId)
-        }
-        HoverHandler { id: downloadHover }
         AppToolTip {
-            visible: downloadHover.hovered || download.activeFocus
+            visible: download.hovered || download.visualFocus
             text: "下载图片"
         }
     }

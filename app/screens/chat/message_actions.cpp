@@ -37,11 +37,10 @@ QVariantList MessageActions::menuEntries(double messageId) const
         return {};
     QVariantList entries;
     const bool text = message->type == QLatin1String("text");
-    // A text that could not be decrypted has nothing to copy or forward.
-    const bool readable = !text || !_ctx.messages.isUndecryptable(message->id);
-    if (text && readable)
+    if (text)
         entries << entry(QStringLiteral("copy"), QStringLiteral("复制"), QStringLiteral("content_copy"));
-    if (readable)
+    // The failure marker of a text that could not be decrypted is no message to send on.
+    if (!text || !_ctx.messages.isUndecryptable(message->id))
         entries << entry(QStringLiteral("forward"), QStringLiteral("转发"), QStringLiteral("forward"));
     if (_ctx.messages.ownership().isMine(*message))
         entries << entry(QStringLiteral("recall"), QStringLiteral("撤回"), QStringLiteral("undo"), true);
@@ -62,8 +61,11 @@ void MessageActions::choose(const QString &value, double messageId)
 
 void MessageActions::copy(double messageId)
 {
-    // A burn-after-read text copies as it was decrypted, opened or not.
-    const QString text = _ctx.messages.decryptedText(qint64(messageId));
+    // A burn-after-read text copies as it was decrypted, opened or not; one that
+    // could not be decrypted copies what its bubble says.
+    const QString text = _ctx.messages.isUndecryptable(qint64(messageId))
+                             ? MessageListModel::undecryptableText()
+                             : _ctx.messages.decryptedText(qint64(messageId));
     if (text.isEmpty()) {
         emit toast(notDecryptedText());
         return;

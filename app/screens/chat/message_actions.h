@@ -25,7 +25,7 @@ public:
     MessageActions(ChatContext &context, ChatHistory &history, QObject *parent = nullptr);
 
     // The menu of a message, in order, each {value, label, icon, danger}; none for a
-    // recalled message, nor for a peer's text that could not be decrypted.
+    // recalled message.
     Q_INVOKABLE QVariantList menuEntries(double messageId) const;
     // A menu entry picked: "copy", "forward" (asks for a target first) or "recall".
     Q_INVOKABLE void choose(const QString &value, double messageId);

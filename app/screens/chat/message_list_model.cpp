@@ -286,7 +286,7 @@ QString MessageListModel::_text(const Message &message) const
     if (isBurnPending(message) && !_revealed.contains(message.id))
         return QStringLiteral("🔥 阅后即焚 · 点击查看");
     const QString text = _undecryptable.contains(message.id)
-                             ? QStringLiteral("[解密失败]")
+                             ? undecryptableText()
                              : _decrypted.value(message.id, QStringLiteral("…"));
     return message.burnAfter ? QStringLiteral("🔥 ") + text : text;
 }

@@ -50,6 +50,9 @@ public:
 
     explicit MessageListModel(QObject *parent = nullptr);
 
+    // What a text that could not be decrypted shows.
+    static QString undecryptableText() { return QStringLiteral("[解密失败]"); }
+
     void setOwnership(MessageOwnership ownership) { _ownership = std::move(ownership); }
     const MessageOwnership &ownership() const { return _ownership; }
 

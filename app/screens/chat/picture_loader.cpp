@@ -70,8 +70,6 @@ QVariantMap PictureLoader::tile(double id) const
     const qint64 messageId = qint64(id);
     QVariantMap shown;
     const QImage image = _tiles.value(messageId);
-    // Always a picture, a null one until there is one, so QML can bind to it.
-    shown.insert(QStringLiteral("image"), image);
     shown.insert(QStringLiteral("drawn"), !image.isNull());
     if (!image.isNull()) {
         shown.insert(QStringLiteral("aspect"), double(image.height()) / image.width());
@@ -83,12 +81,6 @@ QVariantMap PictureLoader::tile(double id) const
         shown.insert(QStringLiteral("label"), _errors.value(messageId, QStringLiteral("点击加载图片")));
     }
     return shown;
-}
-
-QImage PictureLoader::fullPicture(double messageId) const
-{
-    const auto found = _images.constFind(qint64(messageId));
-    return found == _images.cend() ? QImage() : decodePicture(*found, 0);
 }
 
 QCoro::Task<> PictureLoader::prefetch()
@@ -159,7 +151,12 @@ QCoro::Task<> PictureLoader::openPicture(qint64 messageId)
         if (_gone(self) || !_images.contains(messageId))
             co_return;
     }
-    emit viewerRequested(double(messageId));
+    // Off the UI thread: a large picture takes a while.
+    QImage picture = co_await startDecode(_images.value(messageId), 0);
+    // Gone meanwhile (burned), or no picture at all: the tile tells why.
+    if (_gone(self) || !_images.contains(messageId) || picture.isNull())
+        co_return;
+    emit viewerRequested(double(messageId), picture);
 }
 
 void PictureLoader::cacheLocalImage(qint64 messageId, const QByteArray &bytes, const QString &name)

@@ -37,11 +37,12 @@ public:
     QString error(qint64 messageId) const { return _errors.value(messageId); }
     bool isLoading(qint64 messageId) const { return _loading.contains(messageId); }
 
-    // What a tile shows: `image` (null until decoded), `drawn`, `aspect`, `label`, `loading`.
+    // What a tile shows: `drawn`, `aspect`, `label`, `loading`.
     Q_INVOKABLE QVariantMap tile(double messageId) const;
-    // The whole picture, for the full-window viewer; null when it cannot be decoded.
-    Q_INVOKABLE QImage fullPicture(double messageId) const;
-    // Fetches when needed, then asks for the viewer.
+    // The picture as a tile draws it; null until decoded. Bind it straight to an image
+    // property: QML releases a picture that it holds inside a script value.
+    Q_INVOKABLE QImage picture(double messageId) const { return _tiles.value(qint64(messageId)); }
+    // Fetches and decodes the whole picture when needed, then asks for the viewer.
     Q_INVOKABLE void open(double messageId) { openPicture(qint64(messageId)); }
     Q_INVOKABLE void fetch(double messageId) { load(qint64(messageId)); }
 
@@ -55,7 +56,8 @@ public:
 
 signals:
     void revisionChanged();
-    void viewerRequested(double messageId);
+    // `picture` is the whole picture, decoded.
+    void viewerRequested(double messageId, const QImage &picture);
 
 private:
     void _store(qint64 messageId, QByteArray bytes);

@@ -42,6 +42,11 @@ void KeyChangeGuard::_update()
             emit presentedKeyChanged();
         }
     }
+    const bool verified = trust && trust->verified(_ctx.peer.id);
+    if (_verified != verified) {
+        _verified = verified;
+        emit verifiedChanged();
+    }
     const bool changed = trust && trust->keyChanged(_ctx.peer.id);
     if (_keyChanged == changed)
         return;

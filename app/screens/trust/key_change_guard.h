@@ -22,6 +22,8 @@ class KeyChangeGuard : public QObject {
     QML_ELEMENT
     QML_UNCREATABLE("A part of a chat view: ChatViewState")
     Q_PROPERTY(bool keyChanged READ keyChanged NOTIFY keyChangedChanged)
+    // The user compared the safety number of the key presented now.
+    Q_PROPERTY(bool verified READ verified NOTIFY verifiedChanged)
     // A send waits for "仍然发送" or "取消".
     Q_PROPERTY(bool confirming READ confirming NOTIFY confirmingChanged)
 
@@ -29,6 +31,7 @@ public:
     explicit KeyChangeGuard(ChatContext &context, QObject *parent = nullptr);
 
     bool keyChanged() const { return _keyChanged; }
+    bool verified() const { return _verified; }
     bool confirming() const { return _confirming; }
 
     void open();
@@ -46,6 +49,7 @@ public:
 
 signals:
     void keyChangedChanged();
+    void verifiedChanged();
     // The server presents another key than the chat used so far.
     void presentedKeyChanged();
     void confirmingChanged();
@@ -60,6 +64,7 @@ private:
 
     ChatContext &_ctx;
     bool _keyChanged = false;
+    bool _verified = false;
     bool _confirming = false;
     // The send that waits for the look at the friend list or for the user's answer.
     std::function<void()> _pending;

@@ -202,10 +202,10 @@ private slots:
         QCOMPARE(recall.value("label").toString(), QStringLiteral("撤回"));
         QVERIFY(recall.value("danger").toBool());
 
-        // A text that could not be decrypted has nothing to copy or forward.
+        // A text that could not be decrypted copies what it shows, and is not sent on.
         chat.view.messages()->addUndecryptable({peerText.id, ownText.id});
-        QCOMPARE(chat.menu(peerText.id), QStringList());
-        QCOMPARE(chat.menu(ownText.id), QStringList({"recall"}));
+        QCOMPARE(chat.menu(peerText.id), QStringList({"copy"}));
+        QCOMPARE(chat.menu(ownText.id), QStringList({"copy", "recall"}));
     }
 
     void copyWaitsForTheDecryptedText()

@@ -6,9 +6,9 @@
 #include "server_process.h"
 #include "signed_in_client.h"
 #include "test_files.h"
+#include "test_pictures.h"
 
 #include <QAbstractItemModelTester>
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -19,18 +19,6 @@ using namespace parlo;
 using namespace parlo::test;
 
 namespace {
-
-// A picture file's bytes, `width` pixels wide.
-QByteArray pictureBytes(int width, int height, const char *format = "PNG")
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(width % 256, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 // A file of `size` bytes that takes no room on disk.
 QString sparseFile(const QString &folder, const QString &name, qint64 size)
@@ -94,18 +82,6 @@ class ChatSendingTest : public QObject {
         return client;
     }
 
-    // A file sent through the server, with the size its metadata claims.
-    static Message _storedFile(SignedInClient &from, const SignedInClient &to, const QString &name,
-                               const QByteArray &bytes, std::optional<qint64> claimedSize = {})
-    {
-        const FileUploadInfo stored = await(from.files().uploadEncryptedFile(bytes, name, to.publicKey()));
-        const QString type = isImageFileName(name) ? QStringLiteral("image") : QStringLiteral("file");
-        return await(
-            from.messaging().sendFileMessage(name,
-                                             storedFileMetadata(stored.fileId, stored.encryptedFileKey, name,
-                                                                claimedSize.value_or(stored.size)),
-                                             to.id(), std::nullopt, std::nullopt, type));
-    }
     static Message _lanFile(SignedInClient &from, const SignedInClient &to, const QString &name, qint64 size)
     {
         return await(from.messaging().sendFileMessage(name, lanFileMetadata(name, size), to.id(),
@@ -362,11 +338,11 @@ private slots:
         auto gus = _account("gus", "I6");
         auto hana = _account("hana", "I7");
         await(gus->messaging().addFriend("hana"));
-        const Message first = _storedFile(*hana, *gus, QStringLiteral("a.png"), pictureBytes(1200, 900));
-        const Message large = _storedFile(*hana, *gus, QStringLiteral("b.png"), pictureBytes(30, 20),
-                                          PictureLoader::prefetchLimit + 1);
-        const Message atLimit = _storedFile(*hana, *gus, QStringLiteral("c.png"), pictureBytes(50, 40),
-                                            PictureLoader::prefetchLimit);
+        const Message first = storedFile(*hana, *gus, QStringLiteral("a.png"), pictureBytes(1200, 900));
+        const Message large = storedFile(*hana, *gus, QStringLiteral("b.png"), pictureBytes(30, 20),
+                                         PictureLoader::prefetchLimit + 1);
+        const Message atLimit = storedFile(*hana, *gus, QStringLiteral("c.png"), pictureBytes(50, 40),
+                                           PictureLoader::prefetchLimit);
 
         OpenChat chat(*gus, *hana, false);
         PictureLoader *pictures = chat.view.pictures();
@@ -388,9 +364,9 @@ private slots:
 
         // Decoded scaled for the tile; a small one keeps its size.
         QTRY_VERIFY(pictures->tile(double(first.id)).value("drawn").toBool());
-        QCOMPARE(pictures->tile(double(first.id)).value("image").value<QImage>().size(), QSize(660, 495));
+        QCOMPARE(pictures->picture(double(first.id)).size(), QSize(660, 495));
         QTRY_VERIFY(pictures->tile(double(atLimit.id)).value("drawn").toBool());
-        QCOMPARE(pictures->tile(double(atLimit.id)).value("image").value<QImage>().width(), 50);
+        QCOMPARE(pictures->picture(double(atLimit.id)).width(), 50);
 
         // The large one comes on a click.
         pictures->fetch(double(large.id));
@@ -404,7 +380,7 @@ private slots:
         await(ivan->messaging().addFriend("jan"));
         const QByteArray picture = pictureBytes(80, 60);
         const Message direct = _lanFile(*jan, *ivan, QStringLiteral("direct.png"), picture.size());
-        const Message broken = _storedFile(*jan, *ivan, QStringLiteral("broken.png"), "no picture at all");
+        const Message broken = storedFile(*jan, *ivan, QStringLiteral("broken.png"), "no picture at all");
 
         OpenChat chat(*ivan, *jan);
         PictureLoader *pictures = chat.view.pictures();
@@ -423,7 +399,7 @@ private slots:
     void savingTwiceKeepsBothCopiesThenFallsBackToDocuments()
     {
         OpenChat chat(*_alice, *_bob);
-        const Message report = _storedFile(*_bob, *_alice, QStringLiteral("报告.pdf"), "%PDF-1.7 report");
+        const Message report = storedFile(*_bob, *_alice, QStringLiteral("报告.pdf"), "%PDF-1.7 report");
         await(chat.view.history()->load());
         const QString downloads = chat.downloads.path();
 

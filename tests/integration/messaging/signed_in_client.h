@@ -4,6 +4,8 @@
 // AppState over its own preferences folder, with the session's services.
 
 #include "coro_test.h"
+#include "models/file_metadata.h"
+#include "services/file_sending.h"
 #include "state/app_state.h"
 
 #include <QTemporaryDir>
@@ -57,5 +59,18 @@ private:
         state.onAuthenticated(std::move(signedIn));
     }
 };
+
+// A file sent through the server as `name` from `from` to `to`, with the size its
+// metadata claims; a picture by its name.
+inline Message storedFile(const SignedInClient &from, const SignedInClient &to, const QString &name,
+                          const QByteArray &bytes, std::optional<qint64> claimedSize = {})
+{
+    const FileUploadInfo stored = await(from.files().uploadEncryptedFile(bytes, name, to.publicKey()));
+    const QString type = isImageFileName(name) ? QStringLiteral("image") : QStringLiteral("file");
+    return await(from.messaging().sendFileMessage(
+        name,
+        storedFileMetadata(stored.fileId, stored.encryptedFileKey, name, claimedSize.value_or(stored.size)),
+        to.id(), std::nullopt, std::nullopt, type));
+}
 
 } // namespace parlo::test

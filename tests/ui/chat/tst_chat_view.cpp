@@ -6,10 +6,12 @@
 #include "signed_in_client.h"
 #include "test_files.h"
 #include "test_paths.h"
+#include "test_pictures.h"
 #include "ui/toast_queue.h"
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QMimeData>
 #include <QQmlComponent>
@@ -18,6 +20,8 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
+#include <functional>
 
 using namespace parlo;
 using namespace parlo::test;
@@ -49,6 +53,13 @@ const QString chatPage = QStringLiteral(
     "StackView { objectName: \"stack\"; anchors.fill: parent; initialItem: Item {}\n"
     "  Component.onCompleted: push(page)\n"
     "  Component { id: page; ChatPage { peerId: %1; peerName: \"Bob 鲍勃\"; peerPublicKey: \"%2\" } } }");
+
+// The same colour, give or take what a lossy format changes.
+bool sameColour(QColor drawn, QColor expected)
+{
+    return qAbs(drawn.red() - expected.red()) <= 6 && qAbs(drawn.green() - expected.green()) <= 6 &&
+           qAbs(drawn.blue() - expected.blue()) <= 6;
+}
 
 // Types `text` as a user would into the focused field of `window`.
 void typeInto(QWindow *window, const char *text)
@@ -105,6 +116,28 @@ public:
         QQuickItem *item = find(name);
         return item && item->isVisible();
     }
+    // The point `at` of `item` in the window; its middle by default.
+    static QPoint pointOf(QQuickItem *item, std::optional<QPointF> at = {})
+    {
+        return item->mapToScene(at.value_or(QPointF(item->width() / 2, item->height() / 2))).toPoint();
+    }
+    void click(QQuickItem *item, std::optional<QPointF> at = {}) const
+    {
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, pointOf(item, at));
+    }
+    // The colour drawn at `at` of `item`, its middle by default.
+    QColor drawnAt(QQuickItem *item, std::optional<QPointF> at = {}) const
+    {
+        return window->grabWindow().pixelColor(pointOf(item, at) * window->devicePixelRatio());
+    }
+    // One notch of a mouse wheel over the list; up shows older messages.
+    void wheel(bool up) const
+    {
+        const QPoint at = pointOf(list());
+        QWheelEvent event(at, window->mapToGlobal(at), {}, QPoint(0, up ? 120 : -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window.get(), &event);
+    }
     QQuickItem *list() const { return find("messageList"); }
     int rows() const { return list() ? list()->property("count").toInt() : -1; }
     // The delegate of a row, when the list has made one.
@@ -127,6 +160,21 @@ public:
     {
         QQuickItem *item = row(index);
         return item ? item->property("key").toString() : QString();
+    }
+    // The delegate of the message, when the list has made one.
+    QQuickItem *rowOf(qint64 messageId) const
+    {
+        for (int index = 0; index < rows(); ++index) {
+            if (key(index) == QString::number(messageId))
+                return row(index);
+        }
+        return nullptr;
+    }
+    // The picture tile of the message, once its picture is decoded.
+    QQuickItem *drawnTile(qint64 messageId) const
+    {
+        QQuickItem *tile = findItem(rowOf(messageId), QStringLiteral("pictureTile"));
+        return tile && tile->property("drawn").toBool() ? tile : nullptr;
     }
 
     ChatViewState *chatState() const
@@ -163,7 +211,7 @@ class ChatViewTest : public QObject {
 
     QTemporaryDir _serverData;
     std::unique_ptr<ServerProcess> _server;
-    std::unique_ptr<SignedInClient> _alice, _bob, _carol;
+    std::unique_ptr<SignedInClient> _alice, _bob, _carol, _dora;
 
     Message _send(SignedInClient &from, const SignedInClient &to, const QString &text)
     {
@@ -175,15 +223,18 @@ private slots:
 
     void initTestCase()
     {
-        _server = std::make_unique<ServerProcess>(QStringList{"I1", "I2", "I3"}, _serverData.path());
+        _server = std::make_unique<ServerProcess>(QStringList{"I1", "I2", "I3", "I4"}, _serverData.path());
         QVERIFY2(_server->start(), qPrintable(_server->error()));
-        for (auto [client, name, invite] :
-             {std::tuple{&_alice, "alice", "I1"}, {&_bob, "bob", "I2"}, {&_carol, "carol", "I3"}}) {
+        for (auto [client, name, invite] : {std::tuple{&_alice, "alice", "I1"},
+                                            {&_bob, "bob", "I2"},
+                                            {&_carol, "carol", "I3"},
+                                            {&_dora, "dora", "I4"}}) {
             *client = std::make_unique<SignedInClient>(_server->baseUrl());
             (*client)->registerAccount(QString::fromLatin1(name), QString::fromLatin1(invite));
         }
         await(_alice->messaging().addFriend("bob"));
         await(_alice->messaging().addFriend("carol"));
+        await(_alice->messaging().addFriend("dora"));
     }
 
     void emptyConversationSaysHowToBegin()
@@ -486,6 +537,215 @@ private slots:
         QTRY_VERIFY(viewer->property("opened").toBool());
         QTest::keyClick(chat.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!viewer->property("visible").toBool());
+    }
+
+    void peerPictureButtonOnlySavesAndItsSpinnerTakesNoClicks()
+    {
+        const Message picture =
+            storedFile(*_dora, *_alice, QStringLiteral("海边 sea.png"), pictureBytes(300, 200));
+        ChatWindow chat(_server->baseUrl(), "alice", *_dora, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.chatState() && chat.drawnTile(picture.id));
+        ChatViewState *state = chat.chatState();
+        QTemporaryDir downloads, documents;
+        state->setMediaFolders({downloads.path(), documents.path()});
+        QSignalSpy viewerAsked(state->pictures(), &PictureLoader::viewerRequested);
+        QQuickItem *tile = chat.drawnTile(picture.id);
+        QQuickItem *button = findItem(tile, QStringLiteral("pictureDownload"));
+        QVERIFY(button && button->isVisible());
+
+        chat.click(button);
+        QVERIFY(state->saving()->isSaving(double(picture.id)));
+        chat.click(button); // on the spinner
+        QTRY_VERIFY(!state->saving()->isSaving(double(picture.id)));
+        QCOMPARE(QDir(downloads.path()).entryList(QDir::Files), QStringList{QStringLiteral("海边 sea.png")});
+        QCOMPARE(viewerAsked.count(), 0);
+        QVERIFY(!chat.window->findChild<QObject *>(QStringLiteral("imageViewer")));
+
+        // Beside the button the tile opens the picture.
+        chat.click(tile, QPointF(20, 20));
+        QObject *viewer = nullptr;
+        QTRY_VERIFY((viewer = chat.window->findChild<QObject *>(QStringLiteral("imageViewer"))) &&
+                    viewer->property("opened").toBool());
+        QCOMPARE(viewerAsked.count(), 1);
+    }
+
+    // A picture the prefetch leaves alone is fetched by the click that opens it: the
+    // viewer comes before the tile has decoded it, and still fits it whole.
+    void viewerFitsAPictureItsTileHasNotDecodedOverOneBackdrop()
+    {
+        const Message picture = storedFile(*_dora, *_alice, QStringLiteral("wide.png"),
+                                           pictureBytes(300, 200), PictureLoader::prefetchLimit + 1);
+        ChatWindow chat(_server->baseUrl(), "alice", *_dora, chatView);
+        QVERIFY(chat.window);
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = findItem(chat.rowOf(picture.id), QStringLiteral("pictureTile"))));
+        QTRY_COMPARE(findItem(tile, QStringLiteral("pictureLabel"))->property("text").toString(),
+                     QStringLiteral("点击加载图片"));
+        QQuickItem *header = chat.find("chatHeader");
+        const QColor behind = chat.drawnAt(header, QPointF(4, 4));
+
+        chat.click(tile, QPointF(20, 20));
+        QObject *viewer = nullptr;
+        QTRY_VERIFY((viewer = chat.window->findChild<QObject *>(QStringLiteral("imageViewer"))) &&
+                    viewer->property("opened").toBool());
+        auto *shown = chat.window->findChild<QQuickItem *>(QStringLiteral("viewerPicture"));
+        QTRY_COMPARE(shown->width(), 420.0);
+        QCOMPARE(shown->height(), 280.0);
+        QCOMPARE(shown->y(), 140.0);
+
+        // Black at 90 % over the chat, once: a tenth of what lies behind comes through.
+        QTRY_VERIFY(chat.drawnAt(header, QPointF(4, 4)) != behind);
+        const QColor backdrop = chat.drawnAt(header, QPointF(4, 4));
+        for (auto [seen, under] : {std::pair{backdrop.red(), behind.red()},
+                                   {backdrop.green(), behind.green()},
+                                   {backdrop.blue(), behind.blue()}})
+            QVERIFY2(qAbs(seen - under / 10.0) <= 2,
+                     qPrintable(QStringLiteral("%1 over %2").arg(seen).arg(under)));
+    }
+
+    // Pictures of every kind the decoder reads are drawn; what it cannot read says so.
+    void everyReadablePictureShowsAndOthersSaySo()
+    {
+        struct Case {
+            const char *name;
+            QByteArray bytes;
+        };
+        const QColor colour(200, 70, 40);
+        const QList<Case> cases{
+            {"deep.png", pictureBytes(300, 200, "PNG", colour, QImage::Format_RGBA64)},
+            {"alpha.png", pictureBytes(300, 200, "PNG", colour, QImage::Format_ARGB32)},
+            {"photo.jpg", pictureBytes(300, 200, "JPEG", colour)},
+            {"old.bmp", pictureBytes(300, 200, "BMP", colour)},
+            {"sticker.webp", pictureBytes(300, 200, "WEBP", colour)},
+            {"scan.png", "not a picture at all"},
+        };
+        ChatWindow chat(_server->baseUrl(), "alice", *_dora, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.chatState() && !chat.chatState()->history()->initialLoading());
+        for (const Case &c : cases) {
+            const QString name = QString::fromLatin1(c.name);
+            const Message sent = storedFile(*_dora, *_alice, name, c.bytes);
+            emit chat.state()->chatEvents(_dora->id());
+            QQuickItem *tile = nullptr;
+            QTRY_VERIFY2((tile = findItem(chat.rowOf(sent.id), QStringLiteral("pictureTile"))) &&
+                             chat.inView(0) && !chat.chatState()->pictures()->isLoading(sent.id),
+                         c.name);
+            if (c.bytes.startsWith("not")) {
+                QTRY_COMPARE(findItem(tile, QStringLiteral("pictureLabel"))->property("text").toString(),
+                             QStringLiteral("图片格式不支持"));
+                QVERIFY(findItem(tile, QStringLiteral("picturePlaceholder"))->isVisible());
+                continue;
+            }
+            QTRY_VERIFY2(tile->property("drawn").toBool(), c.name);
+            const QColor drawn = chat.drawnAt(tile, QPointF(60, 40));
+            QVERIFY2(sameColour(drawn, colour), qPrintable(name + u' ' + drawn.name()));
+        }
+    }
+
+    // A tile made again after it scrolled out of the list draws its picture again.
+    void picturesShowAgainAfterScrollingAwayAndBack()
+    {
+        const QColor ownColour(30, 160, 90), peerColour(220, 180, 20);
+        const Message own =
+            storedFile(*_alice, *_dora, QStringLiteral("own.png"), pictureBytes(300, 200, "PNG", ownColour));
+        const Message peer = storedFile(*_dora, *_alice, QStringLiteral("peer.jpg"),
+                                        pictureBytes(300, 200, "JPEG", peerColour));
+        for (int i = 0; i < 14; ++i)
+            _send(*_dora, *_alice, QStringLiteral("line %1 after the pictures").arg(i));
+        ChatWindow chat(_server->baseUrl(), "alice", *_dora, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.chatState() && chat.inView(0));
+        PictureLoader *pictures = chat.chatState()->pictures();
+        QTRY_VERIFY(pictures->tile(double(own.id)).value("drawn").toBool() &&
+                    pictures->tile(double(peer.id)).value("drawn").toBool());
+        // Both tiles lie wholly inside the list.
+        const auto bothShown = [&chat, &own, &peer] {
+            for (qint64 id : {own.id, peer.id}) {
+                QQuickItem *row = chat.rowOf(id);
+                if (!row)
+                    return false;
+                const QRectF box = row->mapRectToItem(chat.list(), QRectF(0, 0, row->width(), row->height()));
+                if (box.top() < 0 || box.bottom() > chat.list()->height())
+                    return false;
+            }
+            return true;
+        };
+        // The wheel turned one notch at a time until `done`; up shows older messages.
+        const auto scroll = [&chat](bool up, const std::function<bool()> &done) {
+            const char *end = up ? "atYEnd" : "atYBeginning"; // the list runs from the bottom up
+            for (int notch = 0; notch < 400 && !done() && !chat.list()->property(end).toBool(); ++notch) {
+                chat.wheel(up);
+                QTest::qWait(5);
+            }
+            QTRY_VERIFY(done());
+        };
+        const auto drawnRight = [&chat](qint64 messageId, QColor colour) {
+            QQuickItem *tile = chat.drawnTile(messageId);
+            if (!tile)
+                return false;
+            return sameColour(chat.drawnAt(tile, QPointF(60, 40)), colour);
+        };
+        for (int round = 0; round < 2; ++round) {
+            scroll(true, bothShown);
+            QTRY_VERIFY2(drawnRight(own.id, ownColour) && drawnRight(peer.id, peerColour),
+                         qPrintable(QStringLiteral("round %1").arg(round)));
+            scroll(false, [&chat] { return chat.list()->property("atYBeginning").toBool(); });
+            QTRY_VERIFY(!chat.rowOf(own.id) && !chat.rowOf(peer.id));
+        }
+    }
+
+    // A text that could not be decrypted copies its marker and offers nothing to forward;
+    // a recalled one of the user's own stays readable on the accent.
+    void failedAndRecalledTexts()
+    {
+        const Message unreadable =
+            await(_dora->messaging().sendText(_alice->id(), QStringLiteral("sealed for someone else"),
+                                              _bob->publicKey(), std::nullopt, std::nullopt));
+        const Message recalled = _send(*_alice, *_dora, QStringLiteral("take it back"));
+        await(_alice->messaging().recall(recalled.id));
+        ChatWindow chat(_server->baseUrl(), "alice", *_dora, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.inView(0) && chat.inView(1));
+        QQuickItem *failed = chat.rowOf(unreadable.id);
+        QTRY_COMPARE(failed->property("text").toString(), QStringLiteral("[解密失败]"));
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::mouseClick(chat.window.get(), Qt::RightButton, {},
+                          ChatWindow::pointOf(failed, QPointF(60, 12)));
+        QObject *menu = nullptr;
+        QTRY_VERIFY((menu = chat.find("chat")->findChild<QObject *>(QStringLiteral("messageMenu"))) &&
+                    menu->property("opened").toBool());
+        QCOMPARE(menu->property("count").toInt(), 1);
+        QQuickItem *copy = nullptr;
+        QTRY_VERIFY((copy = findItem(chat.window->contentItem(), QStringLiteral("menu_copy"))) &&
+                    copy->isVisible());
+        chat.click(copy);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("[解密失败]"));
+
+        // Against the bubble it is drawn on, as legible as a peer's grey on white.
+        const auto contrast = [](QColor text, QColor under) {
+            const auto luminance = [](QColor c) {
+                const auto channel = [](double v) {
+                    return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+                };
+                return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                       0.0722 * channel(c.blueF());
+            };
+            // The text's own opacity lets the bubble through.
+            const double a = text.alphaF();
+            const QColor drawn = QColor::fromRgbF(text.redF() * a + under.redF() * (1 - a),
+                                                  text.greenF() * a + under.greenF() * (1 - a),
+                                                  text.blueF() * a + under.blueF() * (1 - a));
+            const double l1 = luminance(drawn), l2 = luminance(under);
+            return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05);
+        };
+        QQuickItem *own = chat.rowOf(recalled.id);
+        QCOMPARE(own->property("text").toString(), QStringLiteral("消息已撤回"));
+        QQuickItem *words = findItem(own, QStringLiteral("messageText"));
+        const QColor accent =
+            findItem(own, QStringLiteral("bubbleFrame"))->property("fillColor").value<QColor>();
+        QVERIFY(contrast(words->property("color").value<QColor>(), accent) >= 3.0);
     }
 };
 

@@ -44,6 +44,16 @@ class TrustViewsTest : public QObject {
         QQuickItem *item = shownItem(ui, name);
         return item && QMetaObject::invokeMethod(item, "clicked");
     }
+    // A left click on the middle of the shown item of that name.
+    static bool click(const HomeWindow &ui, const char *name)
+    {
+        QQuickItem *item = shownItem(ui, name);
+        if (!item)
+            return false;
+        QTest::mouseClick(ui.window.get(), Qt::LeftButton, {},
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        return true;
+    }
 
 private slots:
     void init() { failOnQmlWarnings(); }
@@ -141,6 +151,42 @@ private slots:
         QVERIFY(press(ui, "cancel"));
         QTRY_VERIFY(!shownItem(ui, "confirmText"));
         QCOMPARE(chat->messages()->messages().size(), before);
+    }
+
+    // The shield in the chat's header looks different, and says so, for a key not
+    // compared yet, one compared, and one that changed since.
+    void headerShieldTellsTheKeyState()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 1000);
+        QVERIFY(ui.window);
+        QTRY_VERIFY(ui.home->conversations()->rowCount() > 0 && !ui.state->loading());
+        ui.home->selectByUsername(QStringLiteral("ben"));
+        QTRY_VERIFY(ui.shown("embeddedChat"));
+        QQuickItem *shield = shownItem(ui, "safetyNumberButton");
+        QVERIFY(shield);
+        using Look = std::pair<QString, QString>;
+        const auto look = [shield] {
+            return Look(shield->property("iconName").toString(), shield->property("tip").toString());
+        };
+        const Look unverified{QStringLiteral("shield"), QStringLiteral("安全码：未核对")};
+        const Look verified{QStringLiteral("verified_user"), QStringLiteral("安全码：已核对")};
+        const Look changed{QStringLiteral("gpp_maybe"), QStringLiteral("安全码：对方的安全密钥已变化")};
+        QTRY_COMPARE(look(), unverified);
+
+        QVERIFY(click(ui, "safetyNumberButton"));
+        QTRY_VERIFY(shownItem(ui, "markVerified"));
+        QVERIFY(click(ui, "markVerified"));
+        QTRY_COMPARE(look(), verified);
+        QVERIFY(click(ui, "close"));
+        QTRY_VERIFY(!shownItem(ui, "safetyQr"));
+
+        const QByteArray swapped = crypto::x25519PublicKey(crypto::clampPrivateKey(crypto::randomBytes(32)));
+        QVERIFY(swapKeyOnServer(_server.dataDir(), _ben->id(), encodeBase64(swapped)));
+        await(ui.state->refresh());
+        QTRY_COMPARE(look(), changed);
+        // "我知道了" pins the new key, which nobody has compared yet.
+        QVERIFY(click(ui, "acknowledgeKeyChange"));
+        QTRY_COMPARE(look(), unverified);
     }
 };
 

@@ -1,0 +1,19 @@
+import QtQuick
+import Parlo
+
+// Says that the texts sent now burn after reading.
+Rectangle {
+    implicitWidth: words.implicitWidth + 16
+    implicitHeight: words.implicitHeight + 6
+    radius: height / 2
+    color: Qt.alpha(words.color, 0.12)
+
+    Text {
+        id: words
+        anchors.centerIn: parent
+        text: "阅后即焚"
+        textFormat: Text.PlainText
+        font: Theme.font(12, Font.DemiBold)
+        color: "#FF9500"
+    }
+}
