@@ -195,8 +195,10 @@ private slots:
         QTRY_VERIFY((row = rowTitled(ui.find("homeCompact"), QStringLiteral("ben"))));
         click(row);
         QTRY_COMPARE(pages->property("depth").toInt(), 2);
-        QQmlExpression(qmlContext(pages), pages, QStringLiteral("pop()")).evaluate();
+        QTRY_VERIFY(!pages->property("busy").toBool());
+        click(ui.inside("homePages", "back"));
         QTRY_COMPARE(pages->property("depth").toInt(), 1);
+        QTRY_VERIFY(!pages->property("busy").toBool());
         ui.window->setWidth(800);
         QTRY_VERIFY(ui.shown("embeddedChat"));
         QCOMPARE(ui.find("embeddedChat")->property("peerName").toString(), QStringLiteral("克莉奥"));
