@@ -7,7 +7,6 @@
 #include "qml_warnings.h"
 #include "server_process.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace parlo;
