@@ -1,5 +1,12 @@
 #include "platform_window.h"
 
+#include <QQuickWindow>
+
+#if defined(PARLO_HAVE_XCB)
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
+
 namespace parlo::runner {
 
 void prepareProcess() {}
@@ -12,6 +19,24 @@ QStringList commandLineArguments(int argc, char **argv)
     return arguments;
 }
 
-void adaptWindow(QQuickWindow *) {}
+void adaptWindow(QQuickWindow *window)
+{
+#if defined(PARLO_HAVE_XCB)
+    // Without a compositor X ignores the opacity that hides the window until its first
+    // frame and shows what it has not drawn yet black: X fills it with the page's colour.
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return;
+    const auto fill = [window, connection = x11->connection()] {
+        const uint32_t pixel = window->color().rgba();
+        xcb_change_window_attributes(connection, xcb_window_t(window->winId()), XCB_CW_BACK_PIXEL, &pixel);
+        xcb_flush(connection);
+    };
+    fill();
+    QObject::connect(window, &QQuickWindow::colorChanged, window, fill);
+#else
+    Q_UNUSED(window);
+#endif
+}
 
 } // namespace parlo::runner

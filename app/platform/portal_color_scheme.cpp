@@ -2,8 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include <QDebug>
 
 namespace parlo {
 
@@ -20,17 +19,18 @@ PortalColorScheme::PortalColorScheme(QObject *parent) : QObject(parent)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
-                SLOT(_onSettingChanged(QString, QString, QDBusVariant)));
+    // QtDBus looks the slot's parameter types up by name, and a type this process has
+    // not used yet has none: the connection would fail without a word.
+    qRegisterMetaType<QDBusVariant>();
+    // Listening first: a switch between the read and the connection is not lost.
+    if (!bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
+                     SLOT(_onSettingChanged(QString, QString, QDBusVariant))))
+        qWarning("Cannot follow the desktop's colour-scheme changes");
     QDBusMessage read = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
     read << group << key;
-    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(read), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
-        call->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *call;
-        if (!reply.isError())
-            emit preferenceChanged(darkFromValue(reply.value().variant()));
-    });
+    const QDBusMessage reply = bus.call(read, QDBus::Block, readTimeoutMs);
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        _initial = darkFromValue(reply.arguments().constFirst());
 }
 
 std::optional<bool> PortalColorScheme::darkFromValue(const QVariant &value)

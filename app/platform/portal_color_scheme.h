@@ -6,13 +6,20 @@
 
 namespace parlo {
 
-// The desktop portal's colour-scheme setting (Linux desktops). It answers
-// asynchronously and reports later changes; without a session bus it stays silent.
+// The desktop portal's colour-scheme setting (Linux desktops): read once when
+// made, so that the first frame already has the desktop's theme, then followed.
+// Without a session bus or a portal it states nothing.
 class PortalColorScheme : public QObject {
     Q_OBJECT
 
 public:
+    // The longest the first read may hold up the start: a portal answers in milliseconds.
+    static constexpr int readTimeoutMs = 1000;
+
     explicit PortalColorScheme(QObject *parent = nullptr);
+
+    // The preference as read when made; nothing when the portal did not answer.
+    std::optional<bool> initial() const { return _initial; }
 
     // 1 prefers dark, 2 prefers light, anything else states no preference.
     static std::optional<bool> darkFromValue(const QVariant &value);
@@ -22,6 +29,9 @@ signals:
 
 private slots:
     void _onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+
+private:
+    std::optional<bool> _initial;
 };
 
 } // namespace parlo

@@ -43,6 +43,7 @@ SystemTheme::SystemTheme(QObject *parent) : QObject(parent)
     poll->start(2000);
 #elif defined(PARLO_HAVE_PORTAL)
     auto *portal = new PortalColorScheme(this);
+    _stated = portal->initial();
     connect(portal, &PortalColorScheme::preferenceChanged, this, [this](std::optional<bool> dark) {
         _stated = dark;
         _update();

@@ -176,6 +176,7 @@ Item {
         id: fileDialog
         active: false
         sourceComponent: FileDialog {
+            title: "选择要发送的文件"
             fileMode: FileDialog.OpenFile
             onAccepted: viewState.uploads.sendChosen(selectedFile)
         }

@@ -22,6 +22,8 @@ Item {
             pages.push(chatPage, {peerId, peerName, peerPublicKey, isOwnDevice, deviceId, refreshWhenClosed})
         }
         onDevicePickerRequested: deviceName => devicePicker.openFor(deviceName)
+        // At once: the page's chat must not run beside the one the wide layout opens.
+        onChatPagesCloseRequested: pages.pop(null, StackView.Immediate)
     }
 
     WindowTitle {
@@ -40,15 +42,17 @@ Item {
         objectName: "homePages"
         anchors.fill: parent
         initialItem: Item {
-            // The wide layout stays built, so that the open conversation outlives a resize across the threshold.
-            HomeWide {
+            // Only the layout shown is built: a hidden one would load and probe a
+            // conversation nobody sees. The open conversation is kept by the state.
+            Loader {
                 anchors.fill: parent
-                visible: homeState.wide
-                home: homeState
-                onAddFriendRequested: addFriend.open()
-                onAccountRequested: accountDrawer.open()
+                active: homeState.wide
+                sourceComponent: HomeWide {
+                    home: homeState
+                    onAddFriendRequested: addFriend.open()
+                    onAccountRequested: accountDrawer.open()
+                }
             }
-            // Built only while shown: its list would otherwise hold rows nobody sees.
             Loader {
                 anchors.fill: parent
                 active: !homeState.wide
@@ -83,8 +87,11 @@ Item {
         id: chatPage
         ChatPage {
             property bool refreshWhenClosed
-            StackView.onRemoved: if (refreshWhenClosed)
-                homeState.refresh()
+            StackView.onRemoved: {
+                homeState.chatPageClosed()
+                if (refreshWhenClosed)
+                    homeState.refresh()
+            }
         }
     }
 }

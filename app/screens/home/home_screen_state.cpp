@@ -44,6 +44,9 @@ void HomeScreenState::setWidth(qreal width)
         return;
     const bool wasWide = wide();
     _width = width;
+    // Before the wide layout is built, so that it is built with the page's conversation.
+    if (wide() && !wasWide)
+        _movePageBeside();
     emit widthChanged();
     if (wide() != wasWide)
         emit wideChanged();
@@ -170,6 +173,32 @@ void HomeScreenState::refresh()
         _appState->refresh();
 }
 
+void HomeScreenState::chatPageClosed()
+{
+    if (!_pages.isEmpty())
+        _pages.removeLast();
+}
+
+void HomeScreenState::_movePageBeside()
+{
+    if (_pages.isEmpty())
+        return;
+    const ChatSelection top = _pages.last();
+    _pages.clear();
+    emit chatPagesCloseRequested();
+    // Titled as the list titles it: a conversation's page shows the user name.
+    if (_appState) {
+        const QList<Conversation> &all = _appState->conversations();
+        const auto found =
+            std::find_if(all.cbegin(), all.cend(), [&](const Conversation &c) { return top.shows(c); });
+        if (found != all.cend()) {
+            _select(*found);
+            return;
+        }
+    }
+    _setSelection(top);
+}
+
 void HomeScreenState::_select(const Conversation &conversation)
 {
     _setSelection({conversation.peerId, conversation.displayName(), _pubOf(conversation),
@@ -201,6 +230,7 @@ void HomeScreenState::_open(ChatSelection chat, bool refreshWhenClosed)
         _setSelection(std::move(chat));
         return;
     }
+    _pages.append(chat);
     emit chatPageRequested(double(*chat.peerId), chat.title, chat.publicKey, chat.isSelf,
                            chat.deviceId.value_or(QString()), refreshWhenClosed);
 }

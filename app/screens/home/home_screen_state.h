@@ -73,6 +73,8 @@ public:
     // A conversation asked for from outside the screen (a clicked notification), unless it is on screen.
     void openPeer(qint64 peerId);
     Q_INVOKABLE void refresh();
+    // The top full-page chat was closed.
+    Q_INVOKABLE void chatPageClosed();
 
 signals:
     void appStateChanged();
@@ -86,6 +88,8 @@ signals:
     void chatPageRequested(double peerId, const QString &peerName, const QString &peerPublicKey,
                            bool isOwnDevice, const QString &deviceId, bool refreshWhenClosed);
     void devicePickerRequested(const QString &deviceName);
+    // The window became wide: close the full-page chats, the top one is now the selection.
+    void chatPagesCloseRequested();
 
 private:
     void _select(const Conversation &conversation);
@@ -96,6 +100,7 @@ private:
     QString _pubOf(const Conversation &conversation) const;
     QString _ownPublicKey() const;
     QCoro::Task<> _addFriend(QString name);
+    void _movePageBeside();
 
     QPointer<AppState> _appState;
     QPointer<QQuickItem> _view;
@@ -104,6 +109,8 @@ private:
     ConversationListModel _conversations;
     ConversationFilterModel _shown;
     ChatSelection _selection;
+    // The full-page chats pushed and not yet closed, the top one last.
+    QList<ChatSelection> _pages;
 };
 
 } // namespace parlo

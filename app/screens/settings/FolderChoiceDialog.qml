@@ -9,6 +9,9 @@ import Parlo
 AppDialog {
     id: dialog
 
+    // Where the picker starts: the folder in use.
+    property url startFolder
+
     signal folderPicked(url folder)
     signal resetRequested()
 
@@ -81,7 +84,9 @@ AppDialog {
 
     FolderDialog {
         id: picker
+        objectName: "folderPicker"
         title: dialog.title
+        currentFolder: dialog.startFolder
         onAccepted: dialog.folderPicked(selectedFolder)
     }
 }

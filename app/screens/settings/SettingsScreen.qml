@@ -121,6 +121,7 @@ Page {
         id: fileFolder
         objectName: "fileFolderDialog"
         title: "文件保存位置"
+        startFolder: settings.fileFolder
         onFolderPicked: folder => settings.chooseFolder(SettingsScreenState.Files, folder)
         onResetRequested: settings.resetFolder(SettingsScreenState.Files)
     }
@@ -128,6 +129,7 @@ Page {
         id: imageFolder
         objectName: "imageFolderDialog"
         title: "图片保存位置"
+        startFolder: settings.imageFolder
         onFolderPicked: folder => settings.chooseFolder(SettingsScreenState.Images, folder)
         onResetRequested: settings.resetFolder(SettingsScreenState.Images)
     }

@@ -1,5 +1,6 @@
 #include "screens/settings/settings_screen_state.h"
 
+#include "platform/folders.h"
 #include "state/app_state.h"
 #include "state/follow_app_state.h"
 #include "utils/errors.h"
@@ -10,6 +11,11 @@ namespace {
 QString orDownloads(const std::optional<QString> &dir)
 {
     return dir ? *dir : QStringLiteral("系统下载目录");
+}
+
+QUrl inUse(const std::optional<QString> &dir)
+{
+    return QUrl::fromLocalFile(dir.value_or(platform::downloadFolder()));
 }
 
 } // namespace
@@ -41,6 +47,16 @@ QString SettingsScreenState::fileDirLine() const
 QString SettingsScreenState::imageDirLine() const
 {
     return orDownloads(_appState ? _appState->imageDir() : std::nullopt);
+}
+
+QUrl SettingsScreenState::fileFolder() const
+{
+    return inUse(_appState ? _appState->fileDir() : std::nullopt);
+}
+
+QUrl SettingsScreenState::imageFolder() const
+{
+    return inUse(_appState ? _appState->imageDir() : std::nullopt);
 }
 
 QString SettingsScreenState::username() const

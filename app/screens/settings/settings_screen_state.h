@@ -22,6 +22,9 @@ class SettingsScreenState : public QObject {
     Q_PROPERTY(QString deviceNameLine READ deviceNameLine NOTIFY changed)
     Q_PROPERTY(QString fileDirLine READ fileDirLine NOTIFY changed)
     Q_PROPERTY(QString imageDirLine READ imageDirLine NOTIFY changed)
+    // Where the folder pickers start: the folder in use, else the system download folder.
+    Q_PROPERTY(QUrl fileFolder READ fileFolder NOTIFY changed)
+    Q_PROPERTY(QUrl imageFolder READ imageFolder NOTIFY changed)
     Q_PROPERTY(QString username READ username NOTIFY changed)
     Q_PROPERTY(bool messageNotifications READ messageNotifications NOTIFY changed)
     Q_PROPERTY(bool deleting READ deleting NOTIFY deletingChanged)
@@ -38,6 +41,8 @@ public:
     QString deviceNameLine() const;
     QString fileDirLine() const;
     QString imageDirLine() const;
+    QUrl fileFolder() const;
+    QUrl imageFolder() const;
     QString username() const;
     bool messageNotifications() const;
     bool deleting() const { return _deleting; }

@@ -244,11 +244,30 @@ private slots:
         _escapeCloses(ui, deviceName);
         QVERIFY(ui.state->deviceName() != std::optional<QString>(QStringLiteral("abcdefghijklmnopqrstuvwx")));
 
+        // "选择文件夹" opens the picker in the folder in use, each in its own.
+        QTemporaryDir files, images;
+        await(ui.state->setFileDir(files.path()));
+        await(ui.state->setImageDir(images.path()));
         for (const char *entry : {"fileDirEntry", "imageDirEntry"}) {
+            const bool forFiles = entry == QLatin1String("fileDirEntry");
             _openEntry(ui, QLatin1String(entry));
-            QObject *choice =
-                _popup(ui, entry == QLatin1String("fileDirEntry") ? "fileFolderDialog" : "imageFolderDialog");
+            QObject *choice = _popup(ui, forFiles ? "fileFolderDialog" : "imageFolderDialog");
             _escapeCloses(ui, choice);
+
+            _openEntry(ui, QLatin1String(entry));
+            QTRY_VERIFY(isOpen(choice));
+            QObject *picker = choice->findChild<QObject *>(QStringLiteral("folderPicker"));
+            QVERIFY(picker);
+            QQuickItem *choose = findItem(choice->property("contentItem").value<QQuickItem *>(),
+                                          QStringLiteral("chooseFolder"));
+            QVERIFY(choose);
+            click(ui.window.get(), choose);
+            QTRY_VERIFY(isClosed(choice));
+            QTRY_VERIFY(picker->property("visible").toBool());
+            QCOMPARE(picker->property("currentFolder").toUrl(),
+                     QUrl::fromLocalFile((forFiles ? files : images).path()));
+            QMetaObject::invokeMethod(picker, "reject");
+            QTRY_VERIFY(!picker->property("visible").toBool());
         }
         _openEntry(ui, QStringLiteral("deleteAccountEntry"));
         QObject *deletion = _popup(ui, "deleteAccountDialog");

@@ -6,6 +6,7 @@
 #include "coro_test.h"
 #include "home_window.h"
 #include "qml_warnings.h"
+#include "screens/chat/chat_view_state.h"
 #include "screens/home/home_screen_state.h"
 #include "server_process.h"
 #include "signed_in_client.h"
@@ -25,6 +26,34 @@
 
 using namespace parlo;
 using namespace parlo::test;
+
+namespace {
+
+// The chat views alive in the window, shown or not, pages included.
+int chatViews(const HomeWindow &ui)
+{
+    int count = 0;
+    anyItem(ui.window->contentItem(), [&count](QQuickItem *item) {
+        count += int(item->findChildren<ChatViewState *>(QString(), Qt::FindDirectChildrenOnly).size());
+        return false;
+    });
+    return count;
+}
+
+// The conversation row showing `name` under `root`.
+QQuickItem *rowTitled(QQuickItem *root, const QString &name)
+{
+    QQuickItem *found = nullptr;
+    if (root)
+        anyItem(root, [&](QQuickItem *item) {
+            if (item->property("unreadCount").isValid() && item->property("displayName").toString() == name)
+                found = item;
+            return found != nullptr;
+        });
+    return found;
+}
+
+} // namespace
 
 class HomeScreenTest : public QObject {
     Q_OBJECT
@@ -103,26 +132,85 @@ private slots:
 
         ui.home->activate(0);
         QTRY_VERIFY(ui.shown("embeddedChat"));
-        QPointer<QQuickItem> chat = ui.find("embeddedChat");
-        const QString title = chat->property("peerName").toString();
+        const QString title = ui.find("embeddedChat")->property("peerName").toString();
 
         for (const int width : {700, 699, 700, 699, 700}) {
             ui.window->setWidth(width);
             const bool wide = width >= 700;
             QTRY_COMPARE(ui.shown("homeSidebar"), wide);
             QCOMPARE(ui.shown("homeCompact"), !wide);
-            // The open conversation and its chat view outlive the switches.
+            // The open conversation outlives the switches; only the wide layout shows it.
             QCOMPARE(ui.home->selection().title, title);
-            QCOMPARE(ui.find("embeddedChat"), chat.data());
+            QTRY_COMPARE(chatViews(ui), wide ? 1 : 0);
+            if (wide)
+                QCOMPARE(ui.find("embeddedChat")->property("peerName").toString(), title);
         }
 
         // A redraw keeps the view; another conversation replaces it.
+        QPointer<QQuickItem> chat = ui.find("embeddedChat");
         await(ui.state->refresh());
         QCOMPARE(ui.find("embeddedChat"), chat.data());
         ui.home->activate(1);
         QTRY_VERIFY(!chat);
         QCOMPARE(ui.find("embeddedChat")->property("peerName").toString(), ui.home->selection().title);
         QVERIFY(ui.home->selection().title != title);
+    }
+
+    // A conversation follows the window across the threshold: the hidden layout runs
+    // no chat of its own, and a page opened while compact moves beside the list.
+    void conversationFollowsTheLayout()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 800);
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        QTRY_COMPARE(ui.home->conversations()->rowCount(), 2);
+        const auto click = [&](QQuickItem *item) {
+            QVERIFY(item);
+            QTest::mouseClick(ui.window.get(), Qt::LeftButton, {},
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = rowTitled(ui.find("homeSidebar"), QStringLiteral("ben"))));
+        click(row);
+        QTRY_VERIFY(ui.shown("embeddedChat"));
+        QCOMPARE(chatViews(ui), 1);
+
+        ui.window->setWidth(500);
+        QTRY_VERIFY(ui.shown("homeCompact"));
+        QTRY_COMPARE(chatViews(ui), 0);
+        QCOMPARE(ui.home->selection().title, QStringLiteral("ben"));
+
+        // The page, titled by the user name, is the one chat that runs.
+        QQuickItem *pages = ui.find("homePages");
+        QTRY_VERIFY((row = rowTitled(ui.find("homeCompact"), QStringLiteral("克莉奥"))));
+        click(row);
+        QTRY_COMPARE(pages->property("depth").toInt(), 2);
+        QTRY_VERIFY(ui.inside("homePages", "pageTitle") &&
+                    ui.inside("homePages", "pageTitle")->property("text").toString() ==
+                        QStringLiteral("cleo"));
+        QCOMPARE(chatViews(ui), 1);
+
+        // Widening closes the page and opens its conversation beside the list, titled as the list titles it.
+        ui.window->setWidth(800);
+        QTRY_COMPARE(pages->property("depth").toInt(), 1);
+        QTRY_VERIFY(ui.shown("embeddedChat"));
+        QCOMPARE(ui.find("embeddedChat")->property("peerName").toString(), QStringLiteral("克莉奥"));
+        QCOMPARE(ui.home->selection().peerId.value_or(0), _cleo->id());
+        QTRY_COMPARE(chatViews(ui), 1);
+
+        // A page closed before the window widens leaves the selection alone.
+        ui.window->setWidth(500);
+        QTRY_VERIFY((row = rowTitled(ui.find("homeCompact"), QStringLiteral("ben"))));
+        click(row);
+        QTRY_COMPARE(pages->property("depth").toInt(), 2);
+        QTRY_VERIFY(!pages->property("busy").toBool());
+        click(ui.inside("homePages", "back"));
+        QTRY_COMPARE(pages->property("depth").toInt(), 1);
+        QTRY_VERIFY(!pages->property("busy").toBool());
+        ui.window->setWidth(800);
+        QTRY_VERIFY(ui.shown("embeddedChat"));
+        QCOMPARE(ui.find("embeddedChat")->property("peerName").toString(), QStringLiteral("克莉奥"));
     }
 
     void emptyListTexts()

@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <memory>
 
 using namespace parlo;
@@ -44,7 +46,7 @@ class FakeSettingsPortal : public QObject {
 public:
     explicit FakeSettingsPortal(QDBusConnection bus) : _bus(std::move(bus)) {}
 
-    uint scheme = 1;
+    std::atomic<uint> scheme = 1;
 
     void announce(uint value)
     {
@@ -60,7 +62,7 @@ public slots:
     {
         if (group != appearance || key != colorSchemeKey)
             return QDBusVariant(QVariant::fromValue(QDBusVariant(0u)));
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme)));
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme.load())));
     }
 
 private:
@@ -239,7 +241,15 @@ private slots:
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
 
         QDBusConnection portalBus = QDBusConnection::connectToBus(QString::fromLatin1(address), "portal");
+        // Served from a thread of its own: the theme reads the portal with a blocking call.
+        QThread portalThread;
         FakeSettingsPortal portal(portalBus);
+        portal.moveToThread(&portalThread);
+        portalThread.start();
+        const auto stopPortal = qScopeGuard([&portalThread] {
+            portalThread.quit();
+            portalThread.wait();
+        });
         QVERIFY(portalBus.registerObject(portalPath, &portal, QDBusConnection::ExportAllSlots));
         QVERIFY(portalBus.registerService(portalService));
 
