@@ -17,9 +17,16 @@
 #include <QCoreApplication>
 #include <cstdio>
 #include <exception>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 int main(int argc, char *argv[])
 {
+#ifdef Q_OS_UNIX
+    // Everything the server writes (database, its journals, files, avatars) is owner-only.
+    ::umask(077);
+#endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("parlo-server"));
     const parlo::ServerOptions options = parlo::parseServerOptions(QCoreApplication::arguments());

@@ -1,6 +1,7 @@
 #include "parlo_server.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace parlo {
 
@@ -10,6 +11,10 @@ QString prepared(const QString &dataDir)
 {
     if (!QDir().mkpath(dataDir))
         throw std::runtime_error("cannot create the data folder");
+    // It holds password digests and wrapped private keys; a folder made by an earlier
+    // run or by hand is closed too.
+    if (!QFile::setPermissions(dataDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        throw std::runtime_error("cannot make the data folder owner-only");
     return dataDir;
 }
 
@@ -45,6 +50,8 @@ ParloServer::ParloServer(const QString &dataDir, const ConnectionLimits &limits)
         QStringLiteral("/ws"), [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
             if (request.value(QByteArrayLiteral("Upgrade")).compare("websocket", Qt::CaseInsensitive) != 0)
                 _router.dispatch(request, std::move(responder));
+            else
+                _hub.refuseUnauthorized(request, responder);
         });
     _http.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         _router.dispatch(request, std::move(responder));

@@ -1,5 +1,6 @@
 #include "realtime_hub.h"
 
+#include "api_error.h"
 #include "connection_registry.h"
 #include "database.h"
 #include "friends.h"
@@ -8,6 +9,8 @@
 #include "request_log.h"
 
 #include <QAbstractHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QWebSocket>
 #include <cstdio>
 
@@ -55,6 +58,14 @@ RealtimeHub::RealtimeHub(QAbstractHttpServer &server, Router::Authenticator auth
     : _server(server), _authenticate(std::move(authenticate)), _registry(registry), _friends(friends), _db(db)
 {
     connect(&_server, &QAbstractHttpServer::newWebSocketConnection, this, &RealtimeHub::_accept);
+}
+
+void RealtimeHub::refuseUnauthorized(const QHttpServerRequest &request, QHttpServerResponder &responder) const
+{
+    if (_authenticate(formValue(request.url(), u"token").toUtf8()))
+        return;
+    const auto status = Reply::failure(ApiError::unauthorized()).send(*responder.socket());
+    logRequest("GET", request.url().path(QUrl::FullyEncoded), int(status), 0);
 }
 
 void RealtimeHub::addRoutes(Router &router)

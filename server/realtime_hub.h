@@ -8,6 +8,8 @@
 #include <optional>
 
 class QAbstractHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
 class QWebSocket;
 
 namespace parlo {
@@ -24,6 +26,9 @@ public:
                 Friends &friends, Database &db);
 
     void addRoutes(Router &router);
+    // Answers an upgrade without a valid token with 401, as any request without a
+    // session is answered; one left unanswered goes on to be upgraded.
+    void refuseUnauthorized(const QHttpServerRequest &request, QHttpServerResponder &responder) const;
     // Closes every connection of the user (the account is going away).
     void disconnectUser(qint64 userId);
 

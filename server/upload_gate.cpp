@@ -14,6 +14,11 @@ namespace parlo {
 namespace {
 constexpr qint64 maxHead = 64 * 1024;
 constexpr int acceptRetryMs = 250;
+// A connection over a cap is told the server is busy, and when to come back.
+constexpr char busyAnswer[] = "HTTP/1.1 503 Service Unavailable\r\nRetry-After: 5\r\n"
+                              "Content-Length: 0\r\nConnection: close\r\n\r\n";
+// How long a refused connection may stay for its answer to be read.
+constexpr int refusalLingerMs = 2000;
 } // namespace
 
 UploadGate::UploadGate(const Router &router, const QString &stagingDir, const ConnectionLimits &limits)
@@ -39,13 +44,27 @@ void UploadGate::addRoute(const QString &path, Route route)
 void UploadGate::incomingConnection(qintptr handle)
 {
     auto *socket = new QTcpSocket(this);
-    if (!socket->setSocketDescriptor(handle) || !_caps.admit(*socket)) {
+    if (!socket->setSocketDescriptor(handle)) {
         delete socket;
+        return;
+    }
+    if (!_caps.admit(*socket)) {
+        _refuse(socket);
         return;
     }
     new ConnectionTimer(*socket, _limits);
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { _inspect(socket); });
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+// The peer closes once it has the answer. Until then what it sends is read and dropped:
+// closing over unread bytes would reset the connection under the answer.
+void UploadGate::_refuse(QTcpSocket *socket)
+{
+    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(refusalLingerMs, socket, &QObject::deleteLater);
+    socket->write(busyAnswer);
 }
 
 void UploadGate::_inspect(QTcpSocket *socket)

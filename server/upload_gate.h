@@ -18,8 +18,8 @@ class Router;
 // The listening socket in front of the HTTP server. It reads the head of
 // each new connection's request: uploads are received here and streamed to
 // disk; every other connection goes on to the HTTP server with a cap on its
-// body. It also bounds how many connections are open and how long a slow
-// peer may hold one.
+// body. It also bounds how many connections are open, answering those over a
+// cap with 503, and how long a slow peer may hold one.
 class UploadGate final : public QTcpServer {
     Q_OBJECT
 public:
@@ -39,6 +39,7 @@ protected:
     void incomingConnection(qintptr handle) override;
 
 private:
+    void _refuse(QTcpSocket *socket);
     void _inspect(QTcpSocket *socket);
 
     const Router &_router;

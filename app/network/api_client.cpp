@@ -2,6 +2,7 @@
 
 #include "network/envelope.h"
 #include "network/failure_kinds.h"
+#include "network/http_response_reader.h"
 #include "network/reply_body.h"
 #include "network/streamed_upload.h"
 #include "utils/errors.h"
@@ -18,10 +19,10 @@ namespace parlo {
 
 namespace {
 
-// The largest reply to a JSON request: records, never files.
-constexpr qint64 maxJsonBytes = qint64(16) << 20;
-// A download reads at most this much ahead of its sink.
-constexpr qint64 downloadReadAhead = qint64(1) << 20;
+// The transport reads at most this much ahead of the one taking the body: left to
+// itself it reads on its own thread as fast as the peer sends, and a body without end
+// piles up between the threads long before the size limit is seen.
+constexpr qint64 readAhead = qint64(1) << 20;
 
 bool succeeded(int status)
 {
@@ -226,7 +227,6 @@ QCoro::Task<QByteArray> ApiClient::downloadFile(QString path, Progress onReceive
 QCoro::Task<> ApiClient::downloadFile(QString path, QPointer<DownloadSink> sink, Progress onReceiveProgress)
 {
     QNetworkReply *reply = _http.get(_request(path));
-    reply->setReadBufferSize(downloadReadAhead);
     co_await _transfer(reply, Transfer::Download, {}, std::move(onReceiveProgress), {}, std::move(sink));
 }
 
@@ -256,7 +256,10 @@ QCoro::Task<ApiClient::Response> ApiClient::_transfer(QNetworkReply *reply, Tran
     const auto *watch =
         new TransferWatch(reply, _limits, transfer == Transfer::JsonWithBody,
                           download ? TransferWatch::Receive::Idle : TransferWatch::Receive::Whole);
-    auto *body = new ReplyBody(reply, download ? maxDownloadBytes : maxJsonBytes, std::move(sink));
+    reply->setReadBufferSize(readAhead);
+    // Only a body that streams into a sink may be as large as a file.
+    const qint64 maxBody = sink ? maxDownloadBytes : maxHeldBody;
+    auto *body = new ReplyBody(reply, maxBody, std::move(sink));
     auto certificateRejected = std::make_shared<bool>(false);
     connect(reply, &QNetworkReply::sslErrors, reply, [certificateRejected] { *certificateRejected = true; });
     if (onSendProgress) {

@@ -6,14 +6,19 @@
 
 namespace parlo {
 
+// The largest reply body held in memory: records or an avatar, never a file, which
+// streams to disk instead.
+inline constexpr qsizetype maxHeldBody = qsizetype(8) << 20;
+
 // Reads one HTTP/1.1 response as it arrives: the status line, the headers and a body
 // framed by Content-Length, by chunks, or by the end of the connection. Interim (1xx)
-// responses are skipped. Only for small bodies: one larger than `maxBody` is an error.
+// responses are skipped. Only for small bodies: one larger than `maxBody` is an error,
+// however it is framed.
 class HttpResponseReader {
 public:
     enum class State { Reading, Done, Malformed };
 
-    explicit HttpResponseReader(qsizetype maxBody = 16 << 20) : _maxBody(maxBody) {}
+    explicit HttpResponseReader(qsizetype maxBody = maxHeldBody) : _maxBody(maxBody) {}
 
     State feed(QByteArrayView bytes);
     // The peer closed the connection: ends a body that runs to the end of it.

@@ -17,9 +17,13 @@ constexpr quint64 maxMessageBytes = 1 << 20;
 
 } // namespace
 
-WsClient::WsClient(EventHandler onEvent, std::function<void()> onDisconnected)
-    : _onEvent(std::move(onEvent)), _onDisconnected(std::move(onDisconnected))
+WsClient::WsClient(EventHandler onEvent, std::function<void()> onDisconnected,
+                   std::function<void()> onConnected, WsKeepalive keepalive)
+    : _onEvent(std::move(onEvent)), _onDisconnected(std::move(onDisconnected)),
+      _onConnected(std::move(onConnected)), _keepalive(keepalive)
 {
+    _quiet.setSingleShot(true);
+    QObject::connect(&_quiet, &QTimer::timeout, &_sockets, [this] { _onQuietTimeout(); });
 }
 
 void WsClient::connect(const QUrl &url)
@@ -31,11 +35,16 @@ void WsClient::connect(const QUrl &url)
     socket->setMaxAllowedIncomingMessageSize(maxMessageBytes);
     QObject::connect(socket, &QWebSocket::textMessageReceived, &_sockets,
                      [this](const QString &text) { _onMessage(text); });
+    QObject::connect(socket, &QWebSocket::connected, &_sockets, [this] { _onOpened(); });
+    QObject::connect(socket, &QWebSocket::pong, &_sockets, [this] { _onAnswered(); });
     // An error and the end that follows it are one loss: the first one detaches
     // the socket, as `disconnect` does for a connection it replaces.
     QObject::connect(socket, &QWebSocket::disconnected, &_sockets, [this, socket] { _onLost(socket); });
     QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &_sockets,
                      [this, socket] { _onLost(socket); });
+    // The opening handshake is the first answer awaited.
+    _awaitingAnswer = true;
+    _quiet.start(_keepalive.answerLimit);
     socket->open(url);
 }
 
@@ -45,6 +54,7 @@ void WsClient::disconnect()
     if (!socket)
         return;
     _channel = nullptr;
+    _quiet.stop();
     socket->disconnect(&_sockets);
     QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
     QTimer::singleShot(closingLimit, socket, &QObject::deleteLater);
@@ -78,9 +88,40 @@ void WsClient::_onMessage(const QString &text) const
     }
 }
 
+void WsClient::_onOpened()
+{
+    _onAnswered();
+    if (_onConnected)
+        _onConnected();
+}
+
+void WsClient::_onAnswered()
+{
+    _awaitingAnswer = false;
+    _quiet.start(_keepalive.pingInterval);
+}
+
+// A NAT that forgot the connection, or a frozen peer, closes nothing: only silence tells.
+void WsClient::_onQuietTimeout()
+{
+    if (!_channel)
+        return;
+    if (_awaitingAnswer) {
+        QWebSocket *socket = _channel;
+        // Detached first, so that its end reports nothing more.
+        _onLost(socket);
+        socket->abort();
+        return;
+    }
+    _awaitingAnswer = true;
+    _quiet.start(_keepalive.answerLimit);
+    _channel->ping();
+}
+
 void WsClient::_onLost(QWebSocket *socket)
 {
     _channel = nullptr;
+    _quiet.stop();
     socket->disconnect(&_sockets);
     socket->deleteLater();
     _onDisconnected();

@@ -43,7 +43,7 @@ QCoro::Task<> startQuietly(QPointer<LanService> lan)
 AppState::AppState(StorageLocation storage, AppStateOptions options, QObject *parent)
     : QObject(parent), _storage(storage), _settings(storage), _api(std::move(options.serverBaseUrl)),
       _authService(_api, _crypto, SessionStore(storage)),
-      _realtime(webSocketBase(_api.baseUrl()), options.reconnectScale),
+      _realtime(webSocketBase(_api.baseUrl()), options.reconnectScale, options.keepalive),
       _profile(_api, [this] { return _ownId(); }), _keyTrust(storage), _unread(_openChats),
       _lanEndpoint(std::move(options.lan)), _realtimeEnabled(options.realtime)
 {
@@ -51,6 +51,8 @@ AppState::AppState(StorageLocation storage, AppStateOptions options, QObject *pa
     connect(&_realtime, &RealtimeLink::conversationChanged, this, &AppState::_onConversationChanged);
     connect(&_realtime, &RealtimeLink::presenceChanged, this, &AppState::_updatePresence);
     connect(&_realtime, &RealtimeLink::reconnectDue, this, &AppState::_connectWs);
+    connect(&_realtime, &RealtimeLink::reconnected, this, &AppState::_catchUp);
+    connect(&_realtime, &RealtimeLink::attemptFailed, this, &AppState::_confirmSession);
     connect(&_profile, &ProfileBook::changed, this, &AppState::changed);
     connect(&_keyTrust, &KeyTrust::changed, this, &AppState::changed);
 }
@@ -365,6 +367,25 @@ void AppState::_onConversationChanged(const nlohmann::json &data)
 {
     refresh();
     _emitChatEvent(data);
+}
+
+// What arrived while the connection was down was never announced.
+void AppState::_catchUp()
+{
+    refresh();
+    emit chatEvents(-1);
+}
+
+// A 401 to this request ends the session, as it does for any request.
+QCoro::Task<> AppState::_confirmSession()
+{
+    if (!_session)
+        co_return;
+    try {
+        co_await _api.get(QStringLiteral("/api/users/me"));
+    } catch (const std::exception &) {
+        // Any other answer leaves the reconnection to go on as before.
+    }
 }
 
 void AppState::_updatePresence(qint64 userId, bool online)

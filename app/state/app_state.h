@@ -37,6 +37,8 @@ struct AppStateOptions {
     std::optional<LanEndpoint> lan = LanEndpoint{};
     // Off: no real-time connection, so a one-shot run does not flicker the user's presence.
     bool realtime = true;
+    // How soon a silent WebSocket counts as lost; shortened in tests.
+    WsKeepalive keepalive = {};
 };
 
 // The one object the screens share: it holds what they show, owns the services
@@ -144,6 +146,8 @@ private:
     void _setSessionExpired(bool expired);
     void _connectWs();
     void _onConversationChanged(const nlohmann::json &data);
+    void _catchUp();
+    QCoro::Task<> _confirmSession();
     void _updatePresence(qint64 userId, bool online);
     void _emitChatEvent(const nlohmann::json &data);
 

@@ -3,6 +3,7 @@
 #include "platform/host.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace parlo {
 
@@ -19,10 +20,10 @@ QString formEncoded(const QString &value)
 
 } // namespace
 
-RealtimeLink::RealtimeLink(QUrl wsBaseUrl, double delayScale, QObject *parent)
+RealtimeLink::RealtimeLink(QUrl wsBaseUrl, double delayScale, WsKeepalive keepalive, QObject *parent)
     : QObject(parent), _wsBaseUrl(std::move(wsBaseUrl)), _delayScale(delayScale),
       _wsClient([this](const QString &type, const nlohmann::json &data) { _onWsEvent(type, data); },
-                [this] { _onWsDisconnected(); })
+                [this] { _onWsDisconnected(); }, [this] { _onWsConnected(); }, keepalive)
 {
     _reconnectTimer.setSingleShot(true);
     connect(&_reconnectTimer, &QTimer::timeout, this, &RealtimeLink::reconnectDue);
@@ -74,6 +75,7 @@ std::chrono::seconds RealtimeLink::reconnectDelay(int attempts)
 
 void RealtimeLink::connectAs(const RealtimeIdentity &identity)
 {
+    _opened = false;
     _wsClient.connect(connectionUrl(_wsBaseUrl, identity));
 }
 
@@ -82,6 +84,8 @@ void RealtimeLink::disconnect()
     _wsClient.disconnect();
     _reconnectTimer.stop();
     _reconnectAttempts = 0;
+    _opened = false;
+    _lost = false;
 }
 
 std::optional<std::chrono::milliseconds> RealtimeLink::pendingReconnect() const
@@ -120,8 +124,18 @@ bool RealtimeLink::_applyPresence(const nlohmann::json &entry)
     return true;
 }
 
+void RealtimeLink::_onWsConnected()
+{
+    _opened = true;
+    if (std::exchange(_lost, false))
+        emit reconnected();
+}
+
 void RealtimeLink::_onWsDisconnected()
 {
+    _lost = true;
+    if (!std::exchange(_opened, false))
+        emit attemptFailed();
     if (_reconnectTimer.isActive())
         return;
     const auto delay =

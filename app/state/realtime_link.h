@@ -23,12 +23,15 @@ struct RealtimeIdentity {
 // The WebSocket side of the signed-in session: one connection, the server's
 // events turned into signals, and reconnection after a loss with a growing
 // delay (3, 3, 6, 12, 24, then 30 seconds), at most one pending at a time.
+// A connection that goes silent counts as lost (`WsKeepalive`).
 class RealtimeLink : public QObject {
     Q_OBJECT
 
 public:
-    // `delayScale` shortens the reconnection delays in tests.
-    explicit RealtimeLink(QUrl wsBaseUrl, double delayScale = 1.0, QObject *parent = nullptr);
+    // `delayScale` shortens the reconnection delays in tests, as `keepalive` does the
+    // wait for a silent connection.
+    explicit RealtimeLink(QUrl wsBaseUrl, double delayScale = 1.0, WsKeepalive keepalive = {},
+                          QObject *parent = nullptr);
 
     // The connection URL: path "/ws" and the form-encoded query in a fixed order.
     static QUrl connectionUrl(const QUrl &wsBaseUrl, const RealtimeIdentity &identity);
@@ -57,8 +60,14 @@ signals:
     void presenceChanged(qint64 userId, bool online);
     // The delay after a loss is over; the owner connects again if it still has a session.
     void reconnectDue();
+    // A connection opened after a loss: events may have been missed meanwhile.
+    void reconnected();
+    // An attempt ended before the connection opened. The handshake tells no status, so
+    // this may be the server refusing the session.
+    void attemptFailed();
 
 private:
+    void _onWsConnected();
     void _onWsDisconnected();
     // False when the object is not a well-formed presence entry.
     bool _applyPresence(const nlohmann::json &entry);
@@ -66,6 +75,8 @@ private:
     QUrl _wsBaseUrl;
     double _delayScale;
     int _reconnectAttempts = 0;
+    bool _opened = false; // the current connection
+    bool _lost = false;   // since a connection of this session last opened
     QTimer _reconnectTimer;
     WsClient _wsClient;
 };

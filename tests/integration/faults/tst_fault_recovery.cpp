@@ -1,6 +1,7 @@
 // The client when things break under it, against the real server: the server dying in
-// the middle of an upload or restarting under the real-time connection, and save folders
-// that are full or read-only.
+// the middle of an upload, restarting or freezing under the real-time connection, the
+// network dropping it, the account deleted elsewhere, and save folders that are full or
+// read-only.
 
 #include "coro_test.h"
 #include "models/file_metadata.h"
@@ -10,17 +11,20 @@
 #include "services/lan_file_saver.h"
 #include "services/lan_service.h"
 #include "signed_in_client.h"
+#include "tcp_proxy.h"
 #include "test_files.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace parlo;
 using namespace parlo::test;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -80,7 +84,7 @@ class FaultRecoveryTest : public QObject {
 private slots:
     void initTestCase()
     {
-        _server = std::make_unique<ServerProcess>(QStringList{"F1", "F2"}, _serverData.path());
+        _server = std::make_unique<ServerProcess>(QStringList{"F1", "F2", "F3", "F4"}, _serverData.path());
         QVERIFY2(_server->start(), qPrintable(_server->error()));
         _alice = std::make_unique<SignedInClient>(_server->baseUrl(), std::nullopt, true);
         _alice->registerAccount("alice", "F1");
@@ -126,14 +130,84 @@ private slots:
         QSignalSpy chatEvents(&_alice->state, &AppState::chatEvents);
         _server->kill();
         QVERIFY2(_server->restart(), qPrintable(_server->error()));
-        // A message sent before the connection is back raises no event; the next ones do.
-        for (int attempt = 0; attempt < 20 && chatEvents.isEmpty(); ++attempt) {
+        // A message sent before the connection is back raises no event of its own (the
+        // catch-up once it is back announces it with the rest); the next ones do.
+        const QVariantList fromBob{_bob->id()};
+        for (int attempt = 0; attempt < 20 && !chatEvents.contains(fromBob); ++attempt) {
             await(_bob->messaging().sendText(_alice->id(), "are you back?", _alice->publicKey(), std::nullopt,
                                              std::nullopt));
             chatEvents.wait(500);
         }
-        QVERIFY(!chatEvents.isEmpty());
-        QCOMPARE(chatEvents.first().first().toLongLong(), _bob->id());
+        QVERIFY(chatEvents.contains(fromBob));
+    }
+
+    // A server that stops answering closes nothing: the silence itself ends the connection,
+    // and each attempt to open another, until the server answers again.
+    void frozenServerIsNoticed()
+    {
+        SignedInClient bobElsewhere(_server->baseUrl(), std::nullopt, true, WsKeepalive{100ms, 400ms});
+        bobElsewhere.login("bob");
+        const RealtimeLink &link = bobElsewhere.state.realtime();
+        QSignalSpy events(&link, &RealtimeLink::eventReceived);
+        QVERIFY(events.wait()); // the greeting: the connection is open
+
+        _server->pause(true);
+        const auto resume = qScopeGuard([this] { _server->pause(false); });
+        QTRY_VERIFY_WITH_TIMEOUT(link.reconnectAttempts() >= 3, 20000);
+        _server->pause(false);
+        QTRY_VERIFY_WITH_TIMEOUT(link.reconnectAttempts() == 0 && !link.pendingReconnect(), 20000);
+        QVERIFY(bobElsewhere.state.signedIn());
+    }
+
+    // What arrived while the connection was down is announced once it is back: the lists
+    // are reloaded and every open chat is told to look again.
+    void missedEventsAreCaughtUp()
+    {
+        TcpProxy network(quint16(_server->baseUrl().port()));
+        SignedInClient alice(network.url(), std::nullopt, true);
+        alice.login("alice");
+        const RealtimeLink &link = alice.state.realtime();
+        QSignalSpy events(&link, &RealtimeLink::eventReceived);
+        QVERIFY(events.wait());
+        await(alice.state.refresh());
+        QSignalSpy chatEvents(&alice.state, &AppState::chatEvents);
+
+        network.cut();
+        QTRY_VERIFY(link.pendingReconnect());
+        SignedInClient cid(_server->baseUrl());
+        cid.registerAccount("cid", "F3");
+        await(cid.messaging().addFriend("alice"));
+        await(cid.messaging().sendText(alice.id(), "while you were away", alice.publicKey(), std::nullopt,
+                                       std::nullopt));
+        QCOMPARE(chatEvents.count(), 0);
+
+        network.restore();
+        const auto hasCid = [&] {
+            const auto &conversations = alice.state.conversations();
+            const auto &friends = alice.state.friends();
+            return std::any_of(conversations.begin(), conversations.end(),
+                               [&](const Conversation &c) { return c.peerId == cid.id(); }) &&
+                   std::any_of(friends.begin(), friends.end(),
+                               [&](const Friend &f) { return f.id == cid.id(); });
+        };
+        QTRY_VERIFY(hasCid());
+        QVERIFY(chatEvents.contains(QVariantList{qint64(-1)}));
+    }
+
+    // An account deleted on another device: the connection it had is closed, and the
+    // next one is refused, which ends the session here as any refused request does.
+    void deletedAccountEndsTheSession()
+    {
+        SignedInClient dee(_server->baseUrl(), std::nullopt, true);
+        dee.registerAccount("dee", "F4");
+        QSignalSpy events(&dee.state.realtime(), &RealtimeLink::eventReceived);
+        QVERIFY(events.wait());
+        SignedInClient deeElsewhere(_server->baseUrl());
+        deeElsewhere.login("dee");
+
+        await(deeElsewhere.state.deleteAccount());
+        QTRY_VERIFY(!dee.state.signedIn());
+        QVERIFY(dee.state.sessionExpired());
     }
 
     // A folder that is full, or read-only, takes nothing and keeps no partial file: the

@@ -21,11 +21,12 @@ public:
     // Without `lan` the client takes no part in direct transfers; without `realtime` it
     // has no WebSocket, so no event starts a list refresh behind the test's back.
     explicit SignedInClient(const QUrl &server, std::optional<LanEndpoint> lan = std::nullopt,
-                            bool realtime = false)
+                            bool realtime = false, WsKeepalive keepalive = {})
         : state(StorageLocation{_prefs.path(), false}, AppStateOptions{.serverBaseUrl = server,
                                                                        .reconnectScale = 0.01,
                                                                        .lan = std::move(lan),
-                                                                       .realtime = realtime}),
+                                                                       .realtime = realtime,
+                                                                       .keepalive = keepalive}),
           api(state.api()), crypto(state.crypto()), auth(state.authService())
     {
         await(state.loadSettings());

@@ -2,14 +2,19 @@
 // silent connections, too many of them, WebSockets that never read, and a
 // stop at the worst moment of an upload.
 
+#include "coro_test.h"
+#include "network/api_client.h"
 #include "server_client.h"
 #include "server_process.h"
+#include "utils/errors.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
@@ -64,6 +69,32 @@ QByteArray exchange(const ServerProcess &server, const QByteArray &bytes, int ms
 int statusOf(const QByteArray &response)
 {
     return response.startsWith("HTTP/1.1 ") ? response.mid(9, 3).toInt() : 0;
+}
+
+QString friendlyErrorOf(QCoro::Task<nlohmann::json> request)
+{
+    try {
+        await(std::move(request));
+    } catch (const std::exception &e) {
+        return parlo::friendlyError(e);
+    }
+    return {};
+}
+
+// Each entry under `folder` whose permissions give anything to group or others,
+// with those permissions.
+QStringList openToOthers(const QString &folder)
+{
+    constexpr auto others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                            QFile::WriteOther | QFile::ExeOther;
+    QStringList open;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    for (QString path = folder; !path.isEmpty(); path = it.hasNext() ? it.next() : QString()) {
+        if (const auto permissions = QFile::permissions(path); permissions & others)
+            open << QStringLiteral("%1 %2").arg(path).arg(int(permissions), 0, 16);
+    }
+    return open;
 }
 
 bool closedByServer(QTcpSocket &socket, int ms = 10000)
@@ -190,9 +221,15 @@ private slots:
             held.back()->write("GET /api/auth/salt HTTP/1.1\r\n");
             held.back()->flush();
         }
-        const auto extra = connectTo(server);
-        QVERIFY(closedByServer(*extra, 5000));
+        // One more is told to come back later, then closed.
+        const QByteArray refused =
+            exchange(server, "GET /api/auth/salt?username=x HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QCOMPARE(statusOf(refused), 503);
+        QVERIFY2(refused.contains("\r\nRetry-After: "), refused.constData());
         QVERIFY(!held.front()->waitForDisconnected(100));
+        // Which the app shows as the server being busy, not as a broken network.
+        QCOMPARE(friendlyErrorOf(parlo::ApiClient(server.baseUrl()).get(QStringLiteral("/api/auth/salt"))),
+                 QStringLiteral("服务器正在维护，请稍后重试"));
 
         held.clear();
         // Accepting goes on once the held connections are gone.
@@ -207,6 +244,18 @@ private slots:
         }
         for (int i = 0; i < 10; ++i)
             QVERIFY(client.get(QStringLiteral("/api/auth/salt"), {}, {{"username", "x"}}).ok());
+    }
+
+    // An upgrade without a valid session is answered like any such request, not upgraded.
+    void upgradeWithoutSessionIsRefused()
+    {
+        ServerProcess server;
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        const QByteArray answer = exchange(
+            server, "GET /ws?token=nope&deviceId=d&platform=linux HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                    "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        QCOMPARE(statusOf(answer), 401);
     }
 
     void webSocketPeers()
@@ -260,6 +309,41 @@ private slots:
         }
         QVERIFY2(offline, "the server kept queueing for a peer that does not read");
         QCOMPARE(offline->value("data").toObject(), (QJsonObject{{"userId", ann.id}, {"online", false}}));
+    }
+
+    // Salts, digests and wrapped keys are for the server's owner alone: the data folder,
+    // whether the server makes it or finds it, and all it writes there.
+    void dataIsOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("made by the server") << false;
+        QTest::newRow("found open") << true;
+    }
+
+    void dataIsOwnerOnly()
+    {
+        QFETCH(bool, existing);
+        QTemporaryDir parent;
+        const QString data = parent.filePath(QStringLiteral("data"));
+        if (existing) {
+            QVERIFY(QDir().mkpath(data));
+            QVERIFY(
+                QFile::setPermissions(data, QFile::permissions(data) | QFile::ReadOther | QFile::ExeOther));
+        }
+        ServerProcess server(_invites(), data);
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        ServerClient client(server.baseUrl());
+        _nextInvite = 0;
+        const Account ann = _register(client, QStringLiteral("Ann"));
+        QVERIFY(client.upload(QStringLiteral("/api/files"), ann.token, "sealed").ok());
+        const QByteArray png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        QVERIFY(client.upload(QStringLiteral("/api/users/me/avatar"), ann.token, png, "a.png").ok());
+
+        // While it runs, with the database's journals beside it.
+        QVERIFY(QFile::exists(QDir(data).filePath(QStringLiteral("parlo.sqlite-wal"))));
+        QCOMPARE(openToOthers(data), QStringList());
+        server.stop();
+        QCOMPARE(openToOthers(data), QStringList());
     }
 
     void orphanFileOfAStoppedUpload()

@@ -4,8 +4,10 @@
 #include <QSslKey>
 #include <QSslServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -179,4 +181,82 @@ private:
 
     Answer _answer;
     QTcpServer _server;
+};
+
+// A loopback server on a thread of its own that answers every request with a chunked
+// JSON body without end, written as fast as the client takes it: a client on the same
+// thread could never be outrun. Reads and drops what the client sends.
+class EndlessPeer {
+public:
+    EndlessPeer()
+    {
+        _server.moveToThread(&_thread);
+        QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
+            while (QTcpSocket *socket = _server.nextPendingConnection())
+                _serve(socket);
+        });
+        _thread.start();
+        QMetaObject::invokeMethod(
+            &_server, [this] { _server.listen(QHostAddress::LocalHost, 0); }, Qt::BlockingQueuedConnection);
+    }
+    ~EndlessPeer()
+    {
+        QThread *const here = QThread::currentThread();
+        QMetaObject::invokeMethod(
+            &_server,
+            [this, here] {
+                qDeleteAll(_server.findChildren<QTcpSocket *>());
+                _server.close();
+                _server.moveToThread(here);
+            },
+            Qt::BlockingQueuedConnection);
+        _thread.quit();
+        _thread.wait();
+    }
+    EndlessPeer(const EndlessPeer &) = delete;
+    EndlessPeer &operator=(const EndlessPeer &) = delete;
+
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(_server.serverPort())); }
+    // Bytes of the answers that the connections took so far.
+    qint64 sent() const { return _sent; }
+    // Connections that the client has closed.
+    int closed() const { return _closed; }
+
+private:
+    void _serve(QTcpSocket *socket)
+    {
+        static const QByteArray chunk =
+            QByteArray::number(64 << 10, 16) + "\r\n" + QByteArray(64 << 10, ' ') + "\r\n";
+        auto head = std::make_shared<QByteArray>();
+        auto answering = std::make_shared<bool>(false);
+        const auto pump = [socket] {
+            while (socket->bytesToWrite() < (256 << 10))
+                socket->write(chunk);
+        };
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket, head, answering, pump] {
+            const QByteArray bytes = socket->readAll();
+            if (*answering)
+                return;
+            *head += bytes;
+            if (!head->contains("\r\n\r\n"))
+                return;
+            *answering = true;
+            socket->write(
+                "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+            pump();
+        });
+        QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, pump](qint64 bytes) {
+            _sent += bytes;
+            pump();
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+            ++_closed;
+            socket->deleteLater();
+        });
+    }
+
+    QThread _thread;
+    QTcpServer _server;
+    std::atomic<qint64> _sent = 0;
+    std::atomic<int> _closed = 0;
 };

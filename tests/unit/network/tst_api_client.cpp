@@ -2,6 +2,7 @@
 #include "fake_http_server.h"
 #include "network/api_client.h"
 #include "network/failure_kinds.h"
+#include "network/http_response_reader.h"
 #include "peer_server.h"
 #include "utils/errors.h"
 
@@ -115,6 +116,8 @@ private slots:
     void downloadIntoSink();
     void oversizedReply_data();
     void oversizedReply();
+    void endlessReplyIsBounded_data();
+    void endlessReplyIsBounded();
     void answerMustArriveWhole_data();
     void answerMustArriveWhole();
     void failureKinds_data();
@@ -491,6 +494,33 @@ void ApiClientTest::oversizedReply()
     // Nothing of a body that cannot be a file is laid out.
     QVERIFY(sink.announced.isEmpty());
     QCOMPARE(sink.got, 0);
+}
+
+void ApiClientTest::endlessReplyIsBounded_data()
+{
+    QTest::addColumn<Request>("request");
+    QTest::newRow("JSON") << Request::Get;
+    QTest::newRow("upload answer") << Request::Upload;
+    QTest::newRow("download held in memory") << Request::Download;
+}
+
+// A body without end, sent faster than the client takes it, is read only up to the
+// limit of what the request can bring: the connection never gives the client much more.
+void ApiClientTest::endlessReplyIsBounded()
+{
+    QFETCH(Request, request);
+    EndlessPeer server;
+    ApiClient api(server.url(), TimeLimits{10s, 10s, 60s});
+
+    const Outcome got = _run(api, request);
+    QVERIFY(got.failure);
+    QCOMPARE(got.failure->kind(), NetworkFailure::Kind::BadResponse);
+    QCOMPARE(got.error, QStringLiteral("网络异常，请稍后重试"));
+    QTRY_COMPARE(server.closed(), 1);
+    // The limit and what the transport reads ahead, plus what the socket buffers of both
+    // ends hold, some tens of MiB at most on loopback; without a limit on reading ahead
+    // it runs to hundreds of MiB.
+    QVERIFY2(server.sent() < (64 << 20), qPrintable(QString::number(server.sent())));
 }
 
 // Bytes that trickle in keep a download going, but a JSON answer must be whole within

@@ -14,15 +14,21 @@ namespace {
 
 // Counts what the client reports to its owner.
 struct Owner {
+    explicit Owner(WsKeepalive keepalive = {})
+        : client(
+              [this](const QString &type, const nlohmann::json &data) {
+                  events << type + u' ' + QString::fromStdString(data.dump());
+                  if (type == QLatin1String("boom"))
+                      throw std::runtime_error("handler failed");
+              },
+              [this] { ++losses; }, [this] { ++opened; }, keepalive)
+    {
+    }
+
     QStringList events; // "type data" per event
     int losses = 0;
-
-    WsClient client{[this](const QString &type, const nlohmann::json &data) {
-                        events << type + u' ' + QString::fromStdString(data.dump());
-                        if (type == QLatin1String("boom"))
-                            throw std::runtime_error("handler failed");
-                    },
-                    [this] { ++losses; }};
+    int opened = 0;
+    WsClient client;
 };
 
 // A loopback WebSocket server that keeps its connections open.
@@ -65,6 +71,7 @@ private slots:
     void serverClosingIsOneLoss();
     void disconnectIsSilent();
     void connectReplacesSilently();
+    void silentPeerIsLost();
 };
 
 void WsClientTest::framesBecomeEvents()
@@ -191,6 +198,31 @@ void WsClientTest::connectReplacesSilently()
     server.sockets.back()->sendTextMessage(QStringLiteral(R"({"type":"fresh"})"));
     QTRY_COMPARE(owner.events, QStringList{QStringLiteral("fresh null")});
     QCOMPARE(owner.losses, 0);
+}
+
+// Pings keep a quiet connection that answers them; a peer that does not answer, here
+// one that never takes up the opening handshake, is one loss.
+void WsClientTest::silentPeerIsLost()
+{
+    using namespace std::chrono_literals;
+    const WsKeepalive brief{20ms, 300ms};
+    Server server;
+    Owner quiet(brief);
+    quiet.client.connect(server.url());
+    QTRY_COMPARE(quiet.opened, 1);
+    QTest::qWait(400);
+    QCOMPARE(quiet.losses, 0);
+    QVERIFY(quiet.client.isConnected());
+
+    QTcpServer mute;
+    QVERIFY(mute.listen(QHostAddress::LocalHost, 0));
+    Owner owner(brief);
+    owner.client.connect(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(mute.serverPort())));
+    QTRY_COMPARE(owner.losses, 1);
+    QVERIFY(!owner.client.isConnected());
+    QTest::qWait(400);
+    QCOMPARE(owner.losses, 1);
+    QCOMPARE(owner.opened, 0);
 }
 
 QTEST_GUILESS_MAIN(WsClientTest)

@@ -7,6 +7,10 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QUrlQuery>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <memory>
+#include <vector>
 
 using namespace parlo;
 using nlohmann::json;
@@ -173,6 +177,46 @@ private slots:
         // Any event starts the delays afresh.
         link._onWsEvent(QStringLiteral("ping"), nullptr);
         QCOMPARE(link.reconnectAttempts(), 0);
+    }
+
+    // Only a connection that follows a loss may have missed events; the first of a
+    // session, or one after a sign-out, has not. An attempt that never opens is told.
+    void reconnectionAfterLoss()
+    {
+        QWebSocketServer server(QStringLiteral("test"), QWebSocketServer::NonSecureMode);
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        std::vector<std::unique_ptr<QWebSocket>> peers;
+        connect(&server, &QWebSocketServer::newConnection, this, [&] {
+            while (QWebSocket *socket = server.nextPendingConnection())
+                peers.emplace_back(socket);
+        });
+        RealtimeLink link(QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(server.serverPort())), 0.01);
+        connect(&link, &RealtimeLink::reconnectDue, this, [&link] {
+            link.connectAs({"t0k", std::nullopt, std::nullopt});
+        });
+        QSignalSpy reconnected(&link, &RealtimeLink::reconnected);
+        QSignalSpy failed(&link, &RealtimeLink::attemptFailed);
+
+        link.connectAs({"t0k", std::nullopt, std::nullopt});
+        QTRY_COMPARE(peers.size(), size_t(1));
+        peers.back()->abort();
+        QTRY_COMPARE(peers.size(), size_t(2));
+        QTRY_COMPARE(reconnected.count(), 1);
+
+        // Refused while the server is away, then back: one more reconnection.
+        const quint16 port = server.serverPort();
+        server.close();
+        peers.back()->abort();
+        QTRY_VERIFY(failed.count() >= 1);
+        QVERIFY(server.listen(QHostAddress::LocalHost, port));
+        QTRY_COMPARE(reconnected.count(), 2);
+
+        link.disconnect();
+        link.connectAs({"t0k", std::nullopt, std::nullopt});
+        QTRY_COMPARE(peers.size(), size_t(4));
+        QTRY_COMPARE(peers.back()->state(), QAbstractSocket::ConnectedState);
+        QTest::qWait(100);
+        QCOMPARE(reconnected.count(), 2);
     }
 
     void disconnectDropsPendingReconnection()
