@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <cerrno>
 #include <cstring>
 
@@ -54,9 +55,13 @@ QString folderProblem(const QString &folder)
     return QStringLiteral("无法写入");
 }
 
-QString writeProblem(const QFile &file)
+QString writeProblem(const QString &folder, const QFile &file, qint64 bytes)
 {
-    return file.error() == QFileDevice::ResourceError ? noSpace : file.errorString();
+    // The file's own error does not always say (an unnamed file's write error reads "Unknown error").
+    const QStorageInfo volume(folder);
+    if (file.error() == QFileDevice::ResourceError || (volume.isValid() && volume.bytesAvailable() < bytes))
+        return noSpace;
+    return file.errorString();
 }
 
 #ifdef Q_OS_LINUX
@@ -140,7 +145,7 @@ void PendingFile::_fail(const QString &reason) const
 void PendingFile::write(const QByteArray &bytes)
 {
     if (_file.write(bytes) != bytes.size() || !_file.flush())
-        _fail(writeProblem(_file));
+        _fail(writeProblem(_folder, _file, bytes.size()));
 }
 
 bool PendingFile::publish(const QString &path)
