@@ -158,7 +158,11 @@ private slots:
         } catch (const std::exception &e) {
             error = friendlyError(e);
         }
-        QCOMPARE(error, QStringLiteral("无法保存到“%1”：%2").arg(scratch.path("documents"), reason));
+        const QString why = QStringLiteral("无法保存到“%1”：%2").arg(scratch.path("documents"), reason);
+        if (overLan)
+            QCOMPARE(error, QStringLiteral("未能保存 alice 通过局域网发来的文件“report.pdf”：") + why);
+        else
+            QCOMPARE(error, why);
         QCOMPARE(scratch.files(), QStringList());
     }
 };
