@@ -28,6 +28,7 @@ constexpr std::chrono::seconds announceInterval{3};
 constexpr qint64 maxDatagramBytes = 64 * 1024;
 constexpr qint64 writeChunkBytes = qint64(1) << 20;
 constexpr qsizetype maxProofLineBytes = 1024;
+constexpr std::chrono::milliseconds closeCheckInterval{200};
 
 // Announcements stay on the local network.
 void limitToLocalNetwork(const QUdpSocket &socket)
@@ -57,12 +58,11 @@ QCoro::Task<std::optional<QByteArray>> readLine(QTcpSocket *socket, std::chrono:
     while (!line.contains('\n')) {
         if (line.size() > maxProofLineBytes || deadline.hasExpired())
             co_return std::nullopt;
-        if (socket->bytesAvailable() == 0) {
-            const bool arrived =
-                co_await qCoro(*socket).waitForReadyRead(std::chrono::milliseconds(deadline.remainingTime()));
-            if (!arrived)
-                co_return std::nullopt;
-        }
+        if (socket->bytesAvailable() == 0 && socket->state() != QAbstractSocket::ConnectedState)
+            co_return std::nullopt;
+        // In short steps: the wait does not end when the peer closes the connection.
+        co_await qCoro(*socket).waitForReadyRead(
+            std::min(std::chrono::milliseconds(deadline.remainingTime()), closeCheckInterval));
         line += socket->readAll();
     }
     co_return line.first(line.indexOf('\n'));
