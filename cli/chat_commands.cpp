@@ -28,6 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 
 const QString deviceOption = QStringLiteral("--device");
+const QString acceptKeyOption = QStringLiteral("--accept-new-key");
 
 // Ascending by id, as a chat shows them; the server gives the newest first.
 QCoro::Task<QList<Message>> history(const AppState *state, ChatPeer peer, int limit)
@@ -59,9 +60,16 @@ QCoro::Task<ChatPeer> chatPeer(const CommandContext &context)
     return resolvePeer(context.state, std::move(peer), std::move(deviceId));
 }
 
+// Texts and files are sealed only for a friend's pinned key.
+void checkPeerKey(const CommandContext &context, const ChatPeer &peer)
+{
+    requirePinnedKey(context.state, peer, context.arguments.positional.at(0),
+                     context.arguments.flag(acceptKeyOption));
+}
+
 QCoro::Task<> friends(CommandContext context)
 {
-    const QList<Friend> all = co_await messagingOf(*context.state).getFriends();
+    const QList<Friend> all = co_await presentedFriends(context.state);
     for (const Friend &friend_ : all)
         context.out->print(friendRecord(friend_));
 }
@@ -81,21 +89,45 @@ QCoro::Task<> removeFriend(CommandContext context)
     co_await context.state->removeFriend(found.id);
 }
 
+Record safetyNumberRecord(const AppState &state, const Friend &friend_)
+{
+    const SessionData &session = signedInSession(state);
+    const QString digits =
+        safetyNumber({session.userId, session.keyPair.publicKey}, {friend_.id, decodeBase64(friend_.idPub)});
+    const bool changed = state.keyTrust().keyChanged(friend_.id);
+    const bool verified = state.keyTrust().verified(friend_.id);
+    nlohmann::ordered_json json{{"peerId", friend_.id},
+                                {"safetyNumber", digits.toStdString()},
+                                {"keyChanged", changed},
+                                {"verified", verified}};
+    QString text = safetyNumberGroups(digits).join(u' ');
+    if (changed)
+        text += QStringLiteral("  (key changed)");
+    else if (verified)
+        text += QStringLiteral("  (verified)");
+    return {std::move(json), text};
+}
+
 QCoro::Task<> showSafetyNumber(CommandContext context)
 {
     const Friend found = co_await findFriend(context.state, context.arguments.positional.at(0));
-    const SessionData &session = signedInSession(*context.state);
-    const QString digits =
-        safetyNumber({session.userId, session.keyPair.publicKey}, {found.id, decodeBase64(found.idPub)});
-    nlohmann::ordered_json json{{"peerId", found.id}, {"safetyNumber", digits.toStdString()}};
-    context.out->print({std::move(json), safetyNumberGroups(digits).join(u' ')});
+    context.out->print(safetyNumberRecord(*context.state, found));
+}
+
+// The user compared the safety numbers: the key the server presents now becomes the pin.
+QCoro::Task<> trustKey(CommandContext context)
+{
+    const Friend found = co_await findFriend(context.state, context.arguments.positional.at(0));
+    context.state->keyTrust().accept(found.id, true);
+    context.out->print(safetyNumberRecord(*context.state, found));
 }
 
 QCoro::Task<> conversations(CommandContext context)
 {
-    const AppState *state = context.state;
+    AppState *state = context.state;
     QList<Conversation> all = co_await messagingOf(*state).getConversations(state->deviceId());
     const QList<Friend> friends = co_await messagingOf(*state).getFriends();
+    state->keyTrust().observe(friends, all);
     syncPresence(all, friends);
     for (const Conversation &conversation : all)
         context.out->print(conversationRecord(conversation));
@@ -117,6 +149,7 @@ QCoro::Task<> sendText(CommandContext context)
 {
     const QString text = context.arguments.positional.at(1).trimmed();
     const ChatPeer peer = co_await chatPeer(context);
+    checkPeerKey(context, peer);
     const AppState &state = *context.state;
     const Message sent = co_await messagingOf(state).sendText(
         peer.userId, text, peer.publicKey, state.deviceId(), peer.deviceId, context.arguments.flag("--burn"));
@@ -151,6 +184,7 @@ QCoro::Task<> awaitLanPeer(const AppState *state, qint64 userId, double seconds)
 QCoro::Task<> sendFile(CommandContext context)
 {
     const ChatPeer peer = co_await chatPeer(context);
+    checkPeerKey(context, peer);
     const QString path = context.arguments.positional.at(1);
     QByteArray bytes = readWholeFile(path);
     const AppState *state = context.state;
@@ -178,8 +212,11 @@ QCoro::Task<> saveFile(CommandContext context)
     const AppState &state = *context.state;
     SaveFolders folders{state.fileDir(), state.imageDir(), platform::downloadFolder(),
                         platform::documentsFolder()};
-    if (const std::optional<QString> dir = context.arguments.value(QStringLiteral("--dir")))
-        folders.fileDir = folders.imageDir = QDir(*dir).absolutePath();
+    // The folder asked for or none: a file saved elsewhere would be looked for in vain.
+    if (const std::optional<QString> dir = context.arguments.value(QStringLiteral("--dir"))) {
+        const QString chosen = QDir(*dir).absolutePath();
+        folders = SaveFolders{chosen, chosen, {}, {}};
+    }
     const QString path = co_await saveMessageFile(filesOf(state), *found, peer.publicKey, std::move(folders));
     context.out->print(pathRecord(QStringLiteral("path"), path));
 }
@@ -196,6 +233,10 @@ QCoro::Task<> burn(CommandContext context)
 
 const OptionSyntax deviceSyntax{deviceOption, QStringLiteral("ID"),
                                 QStringLiteral("with PEER \"me\": the other device of the account")};
+const OptionSyntax acceptKeySyntax{acceptKeyOption,
+                                   {},
+                                   QStringLiteral("send even though the friend's key changed, and take the "
+                                                  "new key from now on")};
 
 } // namespace
 
@@ -204,6 +245,9 @@ QList<Command> chatCommands()
     const QString peerHelp = QStringLiteral(
         "PEER is a friend's user name or numeric user id, or \"me\" with --device for a chat with another "
         "device of the own account (see `devices`).");
+    const QString keyHelp = QStringLiteral(
+        " The friend's key is the one this profile first saw; after the server presents another, nothing is "
+        "sent until `trust` or --accept-new-key.");
     return {
         {"friends",
          {{}, {}},
@@ -229,12 +273,23 @@ QList<Command> chatCommands()
         {"safety-number",
          {{"FRIEND"}, {}},
          "Show the safety number of a chat with a friend.",
-         "FRIEND is a friend's user name or numeric user id. Prints {\"peerId\",\"safetyNumber\"}: the 60 "
-         "digits the friend's app shows for the same chat, from both identity keys as the server presents "
-         "them now. The same on both sides means no one in between swapped a key.",
+         "FRIEND is a friend's user name or numeric user id. Prints "
+         "{\"peerId\",\"safetyNumber\",\"keyChanged\",\"verified\"}: the 60 digits the friend's app shows "
+         "for the same chat, from both identity keys as the server presents them now. The same on both "
+         "sides means no one in between swapped a key. keyChanged: the friend's key is not the one this "
+         "profile first saw or last trusted; verified: `trust` was run for the key.",
          true,
          false,
          &showSafetyNumber},
+        {"trust",
+         {{"FRIEND"}, {}},
+         "Trust a friend's key after comparing the safety number.",
+         "Compare `safety-number FRIEND` with the friend first. Takes the key the server presents now as "
+         "the friend's key and marks it verified, so that texts and files go to it again after a key "
+         "change. Prints the record `safety-number` prints.",
+         true,
+         false,
+         &trustKey},
         {"conversations",
          {{}, {}},
          "List conversations, latest first.",
@@ -260,10 +315,11 @@ QList<Command> chatCommands()
          false,
          &showHistory},
         {"send",
-         {{"PEER", {"TEXT", ValueKind::NonBlank}}, {deviceSyntax, {"--burn", {}, "burn after reading"}}},
+         {{"PEER", {"TEXT", ValueKind::NonBlank}},
+          {deviceSyntax, {"--burn", {}, "burn after reading"}, acceptKeySyntax}},
          "Send an end-to-end encrypted text.",
          "TEXT is sent without surrounding white space. Prints the stored message, as `history` does. " +
-             peerHelp,
+             peerHelp + keyHelp,
          true,
          false,
          &sendText},
@@ -273,17 +329,20 @@ QList<Command> chatCommands()
            {"--lan", "SECONDS",
             "run the LAN service and wait up to SECONDS for the receiver's computer on the local network; "
             "send straight to it when found, else through the server",
-            ValueKind::Seconds}}},
+            ValueKind::Seconds},
+           acceptKeySyntax}},
          "Send a file or picture (at most 200 MiB), encrypted end to end.",
          "Files named .png, .jpg, .jpeg, .gif, .webp or .bmp go as pictures. Prints the stored message, as "
          "`history` does. " +
-             peerHelp,
+             peerHelp + keyHelp,
          true,
          false,
          &sendFile},
         {"save",
          {{"PEER", {"MESSAGE_ID", ValueKind::PositiveNumber}},
-          {deviceSyntax, {"--dir", "DIR", "save into DIR instead of the usual folder"}}},
+          {deviceSyntax,
+           {"--dir", "DIR",
+            "save into DIR (made when missing) instead of the usual folder; fails when DIR takes no file"}}},
          "Download, decrypt and save the file of a message.",
          "Saves under a free name (\"name(1).ext\" when the name is taken) into the folder the app would "
          "use: "

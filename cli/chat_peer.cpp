@@ -38,9 +38,16 @@ const FileService &filesOf(const AppState &state)
     return *state.files();
 }
 
-QCoro::Task<Friend> findFriend(const AppState *state, QString name)
+QCoro::Task<QList<Friend>> presentedFriends(AppState *state)
 {
-    const QList<Friend> friends = co_await messagingOf(*state).getFriends();
+    QList<Friend> friends = co_await messagingOf(*state).getFriends();
+    state->keyTrust().observe(friends, {});
+    co_return friends;
+}
+
+QCoro::Task<Friend> findFriend(AppState *state, QString name)
+{
+    const QList<Friend> friends = co_await presentedFriends(state);
     bool numeric = false;
     const qint64 id = name.toLongLong(&numeric);
     const auto found = std::find_if(friends.cbegin(), friends.cend(), [&](const Friend &f) {
@@ -51,7 +58,7 @@ QCoro::Task<Friend> findFriend(const AppState *state, QString name)
     co_return *found;
 }
 
-QCoro::Task<ChatPeer> resolvePeer(const AppState *state, QString peer, std::optional<QString> deviceId)
+QCoro::Task<ChatPeer> resolvePeer(AppState *state, QString peer, std::optional<QString> deviceId)
 {
     if (peer == QLatin1String("me")) {
         if (!deviceId || deviceId->isEmpty())
@@ -63,6 +70,21 @@ QCoro::Task<ChatPeer> resolvePeer(const AppState *state, QString peer, std::opti
         throw UsageError(QStringLiteral("--device is only for a chat with \"me\""));
     const Friend found = co_await findFriend(state, std::move(peer));
     co_return ChatPeer{found.id, found.idPub, std::nullopt};
+}
+
+void requirePinnedKey(AppState *state, const ChatPeer &peer, const QString &peerName, bool acceptNewKey)
+{
+    KeyTrust &trust = state->keyTrust();
+    if (peer.deviceId || !trust.keyChanged(peer.userId))
+        return;
+    if (acceptNewKey) {
+        trust.accept(peer.userId);
+        return;
+    }
+    throw ApiException(
+        QStringLiteral("对方的安全密钥已变化，未发送。请与对方核对安全码（parlo-cli safety-number %1），"
+                       "确认无误后运行 parlo-cli trust %1；或只为这一条命令加上 --accept-new-key")
+            .arg(peerName));
 }
 
 } // namespace parlo::cli

@@ -26,10 +26,16 @@ struct ChatPeer {
     std::optional<QString> deviceId; // the other own device in a chat with oneself
 };
 
+// The friend list as the server presents it now. The friends' keys seen for the first
+// time are pinned, as the app pins them.
+QCoro::Task<QList<Friend>> presentedFriends(AppState *state);
 // A friend by user name (letter case ignored) or numeric user id; raises when there is none.
-QCoro::Task<Friend> findFriend(const AppState *state, QString name);
+QCoro::Task<Friend> findFriend(AppState *state, QString name);
 // PEER: a friend, or "me" with the id of another own device. Raises UsageError
 // for "me" without a device or a friend with one.
-QCoro::Task<ChatPeer> resolvePeer(const AppState *state, QString peer, std::optional<QString> deviceId);
+QCoro::Task<ChatPeer> resolvePeer(AppState *state, QString peer, std::optional<QString> deviceId);
+// Raises, naming the friend as `peerName`, when the friend's key is not the pinned one,
+// unless `acceptNewKey`: then the presented key becomes the pin.
+void requirePinnedKey(AppState *state, const ChatPeer &peer, const QString &peerName, bool acceptNewKey);
 
 } // namespace parlo::cli

@@ -69,6 +69,11 @@ QCoro::Task<> listen(CommandContext context)
                      [out](qint64 peerId) { out->print(chatEventRecord(peerId)); });
     QObject::connect(state, &AppState::lanFileSaved, &printing,
                      [out](const QString &path) { out->print(pathRecord(QStringLiteral("lanFile"), path)); });
+    QObject::connect(state, &AppState::lanFileFailed, &printing, [out](const QString &notice) {
+        nlohmann::ordered_json json;
+        json["lanFileError"] = notice.toStdString();
+        out->print({json, notice});
+    });
 
     // The LAN service starts with the session, before this command runs.
     if (context.arguments.flag(QStringLiteral("--lan"))) {
@@ -95,8 +100,9 @@ QList<Command> listenCommands()
          "Connects the real-time channel like the app (and reconnects like it after a loss). Prints "
          "{\"event\":TYPE,\"data\":DATA} for each event and {\"chatEvent\":PEER_ID} for each change of a "
          "conversation (-1: all of them). With --lan, prints {\"lanPort\":N} once the LAN service "
-         "receives transfers and {\"lanFile\":PATH} for each file received and saved. Ends on SIGINT or "
-         "SIGTERM, or after --for SECONDS.",
+         "receives transfers, {\"lanFile\":PATH} for each file received and saved, and "
+         "{\"lanFileError\":TEXT} for a friend's file that could not be saved (it then comes through the "
+         "server). Ends on SIGINT or SIGTERM, or after --for SECONDS.",
          true,
          true,
          &listen},

@@ -20,7 +20,7 @@ std::optional<T> typed(const Json &values, const QString &key, bool (Json::*hold
     if (it == values.end())
         return std::nullopt;
     if (!((*it).*holdsType)())
-        throw StorageError(QStringLiteral("本地设置“%1”已损坏").arg(key));
+        throw DamagedValue(key);
     return it->template get<T>();
 }
 

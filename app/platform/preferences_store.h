@@ -16,7 +16,7 @@ public:
 
     explicit PreferencesStore(QString folder);
 
-    // Absent keys give nothing; a value of the other type raises.
+    // Absent keys give nothing; a value of the other type raises DamagedValue.
     std::optional<QString> string(const QString &key) const;
     std::optional<qint64> integer(const QString &key) const;
 

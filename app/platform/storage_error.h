@@ -11,6 +11,12 @@ public:
     explicit StorageError(const QString &message) : std::runtime_error(message.toStdString()) {}
 };
 
+// One stored value of the wrong type; the other values are sound.
+class DamagedValue : public StorageError {
+public:
+    explicit DamagedValue(const QString &key) : StorageError(QStringLiteral("本地设置“%1”已损坏").arg(key)) {}
+};
+
 // The key of the stored secrets is in the system keychain, which does not answer
 // now (locked, busy or slow). The secrets are intact and open once it answers.
 class KeychainUnavailable : public StorageError {

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <openssl/rand.h>
 
@@ -68,24 +69,26 @@ QCoro::Task<QByteArray> UserKey::get()
 std::optional<QByteArray> UserKey::_readFile() const
 {
     QFile file(_path(keyFile));
-    if (!file.exists())
-        return std::nullopt;
     if (!file.open(QIODevice::ReadOnly))
-        throw StorageError(QStringLiteral("无法读取本地密钥"));
-    const QByteArray key = file.readAll();
+        return std::nullopt;
+    const QByteArray key = file.read(keySize + 1);
     if (key.size() != keySize)
-        throw StorageError(QStringLiteral("本地密钥已损坏"));
+        return std::nullopt;
     return key;
 }
 
 void UserKey::_writeFile(const QByteArray &key) const
 {
-    QSaveFile file(_path(keyFile));
+    const QString path = _path(keyFile);
+    // An empty folder in the key's place is what is left of a key; anything in it is not ours.
+    if (QFileInfo(path).isDir())
+        QDir().rmdir(path);
+    QSaveFile file(path);
     const bool written = QDir().mkpath(_location.folder) && file.open(QIODevice::WriteOnly) &&
                          file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
                          file.write(key) == key.size() && file.commit();
     if (!written)
-        throw StorageError(QStringLiteral("无法保存本地密钥"));
+        throw StorageError(QStringLiteral("无法保存本地密钥“%1”").arg(QDir::toNativeSeparators(path)));
 }
 
 bool UserKey::_markKeychain() const

@@ -12,6 +12,9 @@ namespace parlo {
 // no per-user protection of its own: kept in the system keychain when it
 // answers, otherwise in an owner-only file. Made on first use, and only then:
 // while a keychain that may hold it is silent, get() raises KeychainUnavailable.
+// A key file that cannot be used (unreadable, of the wrong size, a folder) is
+// replaced by a new key: the secrets sealed under it are lost either way, and
+// the user signs in again instead of being locked out.
 class UserKey {
 public:
     explicit UserKey(StorageLocation location);
@@ -20,6 +23,7 @@ public:
 
 private:
     QString _path(const QString &name) const;
+    // None when there is no usable key in the file.
     std::optional<QByteArray> _readFile() const;
     void _writeFile(const QByteArray &key) const;
     // False when the mark cannot be written; the key then goes to the file.

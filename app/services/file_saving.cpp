@@ -1,75 +1,77 @@
 #include "services/file_saving.h"
 
 #include "models/file_metadata.h"
+#include "platform/pending_file.h"
 #include "platform/storage_error.h"
 #include "services/saved_file_names.h"
 #include "utils/errors.h"
 
 #include <QCoro/QCoroFuture>
 #include <QDir>
-#include <QFile>
-#include <QRandomGenerator>
+#include <QFileInfo>
 #include <QtConcurrent/QtConcurrentRun>
-#include <memory>
 
 namespace parlo {
 
 namespace {
 
-// Made the way any program makes a file, so that the saved copy gets the
-// permissions of the user's umask (a QTemporaryFile is owner-only).
-std::unique_ptr<QFile> createPartFile(const QDir &folder)
-{
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const QString name = QStringLiteral(".parlo-%1.part")
-                                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'));
-        auto file = std::make_unique<QFile>(folder.filePath(name));
-        if (file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return file;
-    }
-    return nullptr;
-}
-
 QString writeInto(const QString &folder, const QString &name, const QByteArray &bytes)
 {
-    if (folder.isEmpty() || !QDir().mkpath(folder))
-        return {};
-    const QDir dir(folder);
-    const std::unique_ptr<QFile> part = createPartFile(dir);
-    if (!part)
-        return {};
-    const bool written = part->write(bytes) == bytes.size() && part->flush();
-    part->close();
-    // Another writer may take the free name between the check and the rename.
-    for (int attempt = 0; written && attempt < 3; ++attempt) {
-        const QString target = uniquePath(dir.filePath(name));
-        if (part->rename(target))
+    PendingFile file(folder);
+    file.write(bytes);
+    // Another writer may take the free name between the check and the publishing.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QString target = uniquePath(QDir(folder).filePath(name));
+        if (file.publish(target))
             return target;
     }
-    part->remove();
-    return {};
+    throw StorageError(QStringLiteral("无法保存文件"));
 }
 
-QFuture<QString> startWrite(QStringList folders, QString name, QByteArray bytes)
+// What a write on a worker thread gives back: only QExceptions cross a QFuture.
+struct Written {
+    QString path;
+    QString failure; // empty when written
+};
+
+Written tryWrite(const QStringList &folders, const QString &name, const QByteArray &bytes)
 {
-    return QtConcurrent::run(writeUniqueFile, std::move(folders), std::move(name), std::move(bytes));
+    try {
+        return {writeUniqueFile(folders, name, bytes), {}};
+    } catch (const ApiException &e) {
+        return {{}, e.message()};
+    }
+}
+
+QFuture<Written> startWrite(QStringList folders, QString name, QByteArray bytes)
+{
+    return QtConcurrent::run(tryWrite, std::move(folders), std::move(name), std::move(bytes));
 }
 
 } // namespace
 
 QString writeUniqueFile(const QStringList &folders, const QString &name, const QByteArray &bytes)
 {
+    QString failure = QStringLiteral("无法保存文件");
     for (const QString &folder : folders) {
-        QString written = writeInto(folder, name, bytes);
-        if (!written.isEmpty())
-            return written;
+        if (folder.isEmpty())
+            continue;
+        try {
+            return writeInto(folder, name, bytes);
+        } catch (const StorageError &e) {
+            failure = QString::fromUtf8(e.what());
+        }
     }
-    return {};
+    // Names the folder and the reason, so it is shown as it is, however long the path.
+    throw ApiException(failure);
 }
 
 QCoro::Task<QString> writeUniqueFileAsync(QStringList folders, QString name, QByteArray bytes)
 {
-    co_return co_await startWrite(std::move(folders), std::move(name), std::move(bytes));
+    const Written written = co_await startWrite(std::move(folders), std::move(name), std::move(bytes));
+    if (!written.failure.isEmpty())
+        throw ApiException(written.failure);
+    co_return written.path;
 }
 
 QStringList SaveFolders::forFile(bool isPicture) const
@@ -78,12 +80,24 @@ QStringList SaveFolders::forFile(bool isPicture) const
     return {chosen.value_or(QString()), downloadFolder, documentsFolder};
 }
 
+QString lanFileNotice(const Message &message, const SaveFolders &folders)
+{
+    const FileMetadata metadata = FileMetadata::read(message.metadata);
+    const std::optional<QString> name = safeFileName(metadata.originalName.value_or(message.content));
+    // Where the receiving side put it on arrival.
+    for (const QString &folder : {folders.fileDir.value_or(QString()), folders.downloadFolder}) {
+        if (name && !folder.isEmpty() && QFileInfo(QDir(folder).filePath(*name)).isFile())
+            return QStringLiteral("该文件已自动保存到下载目录");
+    }
+    return QStringLiteral("本机没有这个文件：它经局域网直接发送，只保存在收到它的电脑上");
+}
+
 QCoro::Task<QString> saveMessageFile(FileService files, Message message, QString peerPublicKey,
                                      SaveFolders folders)
 {
     const FileMetadata metadata = FileMetadata::read(message.metadata);
     if (metadata.viaLan)
-        throw ApiException(QStringLiteral("该文件已自动保存到下载目录"));
+        throw ApiException(lanFileNotice(message, folders));
     if (!metadata.fileId || !metadata.encryptedFileKey)
         throw ApiException(QStringLiteral("该消息没有可下载的文件副本"));
 
@@ -95,10 +109,7 @@ QCoro::Task<QString> saveMessageFile(FileService files, Message message, QString
         throw StorageError(QStringLiteral("文件名无效"));
     const bool isPicture = message.type == QLatin1String("image");
     QStringList targets = folders.forFile(isPicture);
-    const QString written = co_await writeUniqueFileAsync(std::move(targets), *name, plain);
-    if (written.isEmpty())
-        throw StorageError(QStringLiteral("无法保存文件"));
-    co_return written;
+    co_return co_await writeUniqueFileAsync(std::move(targets), *name, plain);
 }
 
 } // namespace parlo

@@ -12,9 +12,10 @@
 namespace parlo {
 
 // Writes `bytes` under a free name into the first of `folders` that takes them (created
-// when missing; empty entries are skipped): whole to a temporary file, then renamed, so
-// there is never a partial file and no file is ever replaced. The path written, or
-// empty when no folder took them. Blocks: run it off the UI thread.
+// when missing; empty entries are skipped): whole to a file that is named only at the
+// end, so there is never a partial file, not even after a kill, and no file is ever
+// replaced. The path written; when no folder takes them, raises ApiException naming the
+// last folder tried and why. Blocks: run it off the UI thread.
 QString writeUniqueFile(const QStringList &folders, const QString &name, const QByteArray &bytes);
 // The same on a worker thread.
 QCoro::Task<QString> writeUniqueFileAsync(QStringList folders, QString name, QByteArray bytes);
@@ -30,9 +31,14 @@ struct SaveFolders {
     QStringList forFile(bool isPicture) const;
 };
 
+// What saving a file that came over the local network says: that it was saved on arrival
+// when a file of its name lies where the receiving side saves (the file folder, the
+// download folder), else that this computer does not have it.
+QString lanFileNotice(const Message &message, const SaveFolders &folders);
+
 // Downloads, opens and saves the file of a file or picture message under a free name;
 // the path written. Raises ApiException with the text for the user when the message
-// came over the local network (saved on arrival) or has no stored copy, and the
+// came over the local network (lanFileNotice) or has no stored copy, and the
 // download's or the decryption's failure, or a StorageError when no folder takes it.
 QCoro::Task<QString> saveMessageFile(FileService files, Message message, QString peerPublicKey,
                                      SaveFolders folders);

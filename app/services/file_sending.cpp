@@ -48,23 +48,24 @@ QCoro::Task<Message> FileSender::_send(FileSender sender, std::optional<LanPeer>
 
     if (lanPeer) {
         // Held whole: a direct transfer goes as one box. The bytes stay at hand for the
-        // server, should the peer not prove its key.
+        // server, should the direct transfer fail.
         QByteArray whole = co_await content.readAll();
         content = FileContent(std::move(whole));
         FileEncryptResult sealed = co_await sender._files.encryptFile(content.bytes(), to.publicKey);
         report(0.5);
-        // Signed out meanwhile: the transfer has nothing to go through any more.
-        if (!sender._lan)
-            throw NetworkFailure(NetworkFailure::Kind::ConnectionFailed);
         nlohmann::ordered_json header =
             lanTransferHeader(sender._ownUserId, sender._ownPublicKey, name, size, sealed.encryptedFileKey);
-        bool proven = true;
+        bool saved = false;
         try {
-            co_await sender._lan->sendFile(*lanPeer, std::move(header), std::move(sealed.encrypted));
-        } catch (const LanPeerUnproven &) {
-            proven = false;
+            // Signed out meanwhile: nothing to go through any more but the server.
+            if (sender._lan) {
+                co_await sender._lan->sendFile(*lanPeer, std::move(header), std::move(sealed.encrypted));
+                saved = true;
+            }
+        } catch (const LanTransferFailed &) {
+            // The peer does not have the file: the server takes it.
         }
-        if (proven) {
+        if (saved) {
             report(1.0);
             co_return co_await sender._post(name, lanFileMetadata(name, size), to);
         }

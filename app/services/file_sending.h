@@ -30,8 +30,8 @@ struct FileRecipient {
 };
 
 // Sends one file and posts its message: straight to the receiver's computer when the
-// LAN service has confirmed a peer for the receiver and that peer proves it holds the
-// receiver's key, otherwise through the server.
+// LAN service has confirmed a peer for the receiver, that peer proves it holds the
+// receiver's key and says it saved the file; otherwise through the server.
 // What it needs from the session is taken when it is made, so a sign-out meanwhile
 // cannot pull it away.
 class FileSender {
@@ -42,8 +42,8 @@ public:
                const SessionData &session, std::optional<QString> ownDeviceId);
 
     // The stored message. A file above the limit is refused before anything is sent; a file
-    // on disk that cannot be read to its end fails with unreadableFileText();
-    // a direct transfer that failed once under way is not retried through the server.
+    // on disk that cannot be read to its end fails with unreadableFileText(). A failed
+    // direct transfer goes through the server: only the server's failures are reported.
     QCoro::Task<Message> send(FileContent content, QString name, FileRecipient to, Progress onProgress = {},
                               QPointer<CancelToken> cancelToken = {}) const;
 

@@ -4,6 +4,7 @@
 #include "models/record_reader.h"
 #include "services/file_saving.h"
 #include "services/saved_file_names.h"
+#include "utils/errors.h"
 
 #include <stdexcept>
 
@@ -16,7 +17,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-QCoro::Task<> requireFriend(ApiClient *api, qint64 senderId, QString senderPub)
+// The friend who sent the file.
+QCoro::Task<Friend> requireFriend(ApiClient *api, qint64 senderId, QString senderPub)
 {
     // Built outside the awaits: g++ 12 rejects a braced list of QStringLiteral inside co_await.
     ApiClient::QueryItems query;
@@ -28,11 +30,32 @@ QCoro::Task<> requireFriend(ApiClient *api, qint64 senderId, QString senderPub)
     if (confirmed.requiredInteger("peerId") != senderId || confirmed.requiredText("idPub") != senderPub)
         throw LanFileRefused("sender key not confirmed");
     const QList<Friend> friends = readRecords<Friend>(co_await api->get(friendsPath));
-    if (std::none_of(friends.cbegin(), friends.cend(), [&](const Friend &f) { return f.id == senderId; }))
+    const auto sender =
+        std::find_if(friends.cbegin(), friends.cend(), [&](const Friend &f) { return f.id == senderId; });
+    if (sender == friends.cend())
         throw LanFileRefused("sender is not a friend");
+    co_return *sender;
+}
+
+QCoro::Task<QString> openAndWrite(FileCipher cipher, QStringList folders, LanReceipt receipt,
+                                  QString senderPub)
+{
+    const RecordReader fields(receipt.header);
+    const QString encryptedFileKey = fields.requiredText("encryptedFileKey");
+    const std::optional<QString> name = safeFileName(fields.requiredText("fileName"));
+    if (!name)
+        throw ApiException(QStringLiteral("文件名无效"));
+    const QByteArray plain =
+        co_await cipher.decrypt(std::exchange(receipt.body, {}), encryptedFileKey, senderPub);
+    co_return co_await writeUniqueFileAsync(std::move(folders), *name, plain);
 }
 
 } // namespace
+
+LanFileNotSaved::LanFileNotSaved(const QString &sender, const QString &fileName, const QString &reason)
+    : ApiException(QStringLiteral("未能保存 %1 通过局域网发来的文件“%2”：%3").arg(sender, fileName, reason))
+{
+}
 
 LanFileSaver::LanFileSaver(ApiClient &api, CryptoService &crypto, const SessionData &session,
                            QString downloadFolder, QString documentsFolder)
@@ -56,21 +79,21 @@ QCoro::Task<QString> LanFileSaver::_save(ApiClient *api, FileCipher cipher, Fold
 {
     const RecordReader fields(receipt.header);
     const QString senderPub = fields.requiredText("senderPub");
-    const QString encryptedFileKey = fields.requiredText("encryptedFileKey");
     const QString fileName = fields.requiredText("fileName");
-    const qint64 senderId = fields.requiredInteger("senderId");
+    const Friend sender = co_await requireFriend(api, fields.requiredInteger("senderId"), senderPub);
 
-    co_await requireFriend(api, senderId, senderPub);
-    const QByteArray plain =
-        co_await cipher.decrypt(std::exchange(receipt.body, {}), encryptedFileKey, senderPub);
-    const std::optional<QString> name = safeFileName(fileName);
-    if (!name)
-        throw LanFileRefused("unusable file name");
-
+    // From a friend's file on, failures are told: to the user here, and to the sender,
+    // which waits for the save's word and otherwise sends the file through the server.
+    const std::shared_ptr<LanSaveConfirmation> confirmation = receipt.confirmation;
     QStringList targets{folders.chosen, folders.fallback};
-    const QString written = co_await writeUniqueFileAsync(std::move(targets), *name, plain);
-    if (written.isEmpty())
-        throw LanFileRefused("no folder takes the file");
+    QString written;
+    try {
+        written = co_await openAndWrite(std::move(cipher), std::move(targets), std::move(receipt), senderPub);
+    } catch (const std::exception &e) {
+        throw LanFileNotSaved(sender.displayName(), fileName, friendlyError(e));
+    }
+    if (confirmation)
+        confirmation->saved();
     co_return written;
 }
 

@@ -4,12 +4,20 @@
 #include "services/file_cipher.h"
 #include "services/lan_transfer_receiver.h"
 #include "services/session_store.h"
+#include "utils/errors.h"
 
 #include <QString>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 namespace parlo {
+
+// A file from a friend that could not be opened or written: the text names the file, the
+// friend and the reason.
+class LanFileNotSaved : public ApiException {
+public:
+    LanFileNotSaved(const QString &sender, const QString &fileName, const QString &reason);
+};
 
 // Saves the files that friends send straight over the local network: checks the
 // sender with the server, opens the file and writes it under a free name into the
@@ -21,8 +29,9 @@ public:
     LanFileSaver(ApiClient &api, CryptoService &crypto, const SessionData &session, QString downloadFolder,
                  QString documentsFolder);
 
-    // The path written. Raises when the sender is not a confirmed friend with the key
-    // it claims, the file does not open, the name is unusable or no folder takes it.
+    // The path written; the sender hears of it when it waits for the word. Raises when the
+    // sender is not a confirmed friend with the key it claims, and LanFileNotSaved when
+    // the file does not open, the name is unusable or no folder takes it.
     // The receipt's share of the receive budget is held until then.
     QCoro::Task<QString> save(LanReceipt receipt, std::optional<QString> fileDir) const;
 

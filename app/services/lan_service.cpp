@@ -1,7 +1,6 @@
 #include "services/lan_service.h"
 
 #include "models/record_reader.h"
-#include "utils/errors.h"
 #include "utils/json_text.h"
 
 #include <QCoro/QCoroAbstractSocket>
@@ -29,6 +28,7 @@ constexpr std::chrono::seconds announceInterval{3};
 constexpr qint64 maxDatagramBytes = 64 * 1024;
 constexpr qint64 writeChunkBytes = qint64(1) << 20;
 constexpr qsizetype maxProofLineBytes = 1024;
+constexpr std::chrono::milliseconds closeCheckInterval{200};
 
 // Announcements stay on the local network.
 void limitToLocalNetwork(const QUdpSocket &socket)
@@ -46,7 +46,26 @@ QByteArray compact(const nlohmann::ordered_json &object)
 void requireConnected(const QTcpSocket &socket)
 {
     if (socket.state() != QAbstractSocket::ConnectedState)
-        throw NetworkFailure(NetworkFailure::Kind::ConnectionFailed);
+        throw LanTransferFailed("LAN peer closed the connection");
+}
+
+// One line from the peer, without its line feed; none when the connection ends, the line
+// grows too long or nothing comes before the deadline.
+QCoro::Task<std::optional<QByteArray>> readLine(QTcpSocket *socket, std::chrono::milliseconds timeout)
+{
+    const QDeadlineTimer deadline(timeout);
+    QByteArray line;
+    while (!line.contains('\n')) {
+        if (line.size() > maxProofLineBytes || deadline.hasExpired())
+            co_return std::nullopt;
+        if (socket->bytesAvailable() == 0 && socket->state() != QAbstractSocket::ConnectedState)
+            co_return std::nullopt;
+        // In short steps: the wait does not end when the peer closes the connection.
+        co_await qCoro(*socket).waitForReadyRead(
+            std::min(std::chrono::milliseconds(deadline.remainingTime()), closeCheckInterval));
+        line += socket->readAll();
+    }
+    co_return line.first(line.indexOf('\n'));
 }
 
 // Has the peer prove that it holds the key confirmed for it before anything of the file leaves.
@@ -60,50 +79,60 @@ QCoro::Task<> requireProof(QTcpSocket *socket, LanKeyProof keyProof, LanPeer pee
         throw LanPeerUnproven();
     }
     socket->write(challenge.line);
-    const QDeadlineTimer deadline(timeout);
-    QByteArray answer;
-    while (!answer.contains('\n')) {
-        if (answer.size() > maxProofLineBytes || deadline.hasExpired())
-            throw LanPeerUnproven();
-        const bool arrived =
-            co_await qCoro(*socket).waitForReadyRead(std::chrono::milliseconds(deadline.remainingTime()));
-        if (!arrived)
-            throw LanPeerUnproven();
-        answer += socket->readAll();
-    }
-    if (!LanKeyProof::accepts(QByteArrayView(answer).first(answer.indexOf('\n')), challenge.expectedProof))
+    const std::optional<QByteArray> answer = co_await readLine(socket, timeout);
+    if (!answer || !LanKeyProof::accepts(*answer, challenge.expectedProof))
         throw LanPeerUnproven();
 }
 
-QCoro::Task<> sendTransfer(LanPeer peer, LanKeyProof keyProof, std::chrono::milliseconds proofTimeout,
-                           QByteArray headerLine, QByteArray encrypted)
+// Writes the header and the body in pieces, so the socket never holds a second copy of a
+// large file; fails once the peer has taken nothing for `stallTimeout`.
+QCoro::Task<> writeTransfer(QTcpSocket *socket, QByteArray headerLine, QByteArray encrypted,
+                            std::chrono::milliseconds stallTimeout)
 {
-    QTcpSocket socket;
-    socket.connectToHost(peer.address, peer.tcpPort);
-    // Until connected or refused; the system's own time-out ends an unanswered attempt.
-    while (socket.state() != QAbstractSocket::ConnectedState &&
-           socket.state() != QAbstractSocket::UnconnectedState)
-        co_await qCoro(&socket, &QAbstractSocket::stateChanged);
-    requireConnected(socket);
-    co_await requireProof(&socket, std::move(keyProof), std::move(peer), proofTimeout);
-    socket.write(headerLine);
-    // In pieces, so the socket never holds a second copy of a large file.
-    for (qint64 offset = 0; offset < encrypted.size() || socket.bytesToWrite() > 0;) {
-        if (offset < encrypted.size() && socket.bytesToWrite() < writeChunkBytes) {
+    socket->write(headerLine);
+    QDeadlineTimer stalled(stallTimeout);
+    for (qint64 offset = 0; offset < encrypted.size() || socket->bytesToWrite() > 0;) {
+        if (offset < encrypted.size() && socket->bytesToWrite() < writeChunkBytes) {
             const qint64 piece = std::min(writeChunkBytes, encrypted.size() - offset);
-            socket.write(encrypted.constData() + offset, piece);
+            socket->write(encrypted.constData() + offset, piece);
             offset += piece;
             continue;
         }
-        co_await qCoro(socket).waitForBytesWritten(std::chrono::milliseconds{1000});
-        requireConnected(socket);
+        const qint64 waiting = socket->bytesToWrite();
+        co_await qCoro(*socket).waitForBytesWritten(std::min(std::chrono::milliseconds{1000}, stallTimeout));
+        requireConnected(*socket);
+        if (socket->bytesToWrite() < waiting)
+            stalled.setRemainingTime(stallTimeout);
+        else if (stalled.hasExpired())
+            throw LanTransferFailed("LAN peer takes nothing");
     }
-    socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState)
-        co_await qCoro(socket).waitForDisconnected(std::chrono::milliseconds{-1});
-    if (socket.error() != QAbstractSocket::RemoteHostClosedError &&
-        socket.error() != QAbstractSocket::UnknownSocketError)
-        throw NetworkFailure(NetworkFailure::Kind::ConnectionFailed);
+}
+
+bool isSavedWord(const QByteArray &line)
+{
+    const nlohmann::json word = parseJson(std::string_view(line.constData(), size_t(line.size())));
+    return word.is_object() && word.value("type", nlohmann::json()) == "parlo_saved";
+}
+
+QCoro::Task<> sendTransfer(LanPeer peer, LanKeyProof keyProof, LanLimits limits, QByteArray headerLine,
+                           QByteArray encrypted)
+{
+    QTcpSocket socket;
+    socket.connectToHost(peer.address, peer.tcpPort);
+    // Until connected or refused, or a peer that does not answer has had its time.
+    const QDeadlineTimer connecting(limits.stallTimeout);
+    while (socket.state() != QAbstractSocket::ConnectedState &&
+           socket.state() != QAbstractSocket::UnconnectedState && !connecting.hasExpired())
+        co_await qCoro(&socket, &QAbstractSocket::stateChanged,
+                       std::chrono::milliseconds(connecting.remainingTime()));
+    requireConnected(socket);
+    co_await requireProof(&socket, std::move(keyProof), std::move(peer), limits.proofTimeout);
+    co_await writeTransfer(&socket, std::move(headerLine), std::move(encrypted), limits.stallTimeout);
+    // A peer that proved its key knows the exchange, and says when the file is on its disk.
+    const std::optional<QByteArray> word = co_await readLine(&socket, limits.stallTimeout);
+    socket.abort();
+    if (!word || !isSavedWord(*word))
+        throw LanTransferFailed("LAN peer did not save the file");
 }
 
 } // namespace
@@ -288,8 +317,7 @@ bool LanService::_admits(const QHostAddress &address) const
 
 QCoro::Task<> LanService::sendFile(LanPeer peer, nlohmann::ordered_json header, QByteArray encrypted) const
 {
-    return sendTransfer(std::move(peer), _keyProof, _limits.proofTimeout, compact(header) + '\n',
-                        std::move(encrypted));
+    return sendTransfer(std::move(peer), _keyProof, _limits, compact(header) + '\n', std::move(encrypted));
 }
 
 } // namespace parlo

@@ -38,11 +38,18 @@ struct LanPeer {
     QString publicKey; // Base64, as the server confirmed it for the user
 };
 
-// A peer that did not prove it holds the key confirmed for its user: nothing of the
-// file was sent, and the file may go through the server instead.
-class LanPeerUnproven : public std::runtime_error {
+// A direct transfer that did not end with the file saved on the peer's side (refused,
+// cut off, stalled, or the peer's save failed): the file may go through the server instead.
+class LanTransferFailed : public std::runtime_error {
 public:
-    LanPeerUnproven() : std::runtime_error("LAN peer did not prove its key") {}
+    explicit LanTransferFailed(const char *why = "LAN transfer failed") : std::runtime_error(why) {}
+};
+
+// A peer that did not prove it holds the key confirmed for its user: nothing of the
+// file was sent.
+class LanPeerUnproven : public LanTransferFailed {
+public:
+    LanPeerUnproven() : LanTransferFailed("LAN peer did not prove its key") {}
 };
 
 // Direct transfers on the local network: announces this client by UDP broadcast, has
@@ -67,9 +74,10 @@ public:
     std::optional<LanPeer> peerFor(qint64 userId) const;
     quint16 tcpPort() const { return _tcpPort; }
 
-    // Completes once the connection is closed. The peer must first prove that it holds
-    // the key confirmed for it: raises LanPeerUnproven, having sent nothing of the file,
-    // when it does not; NetworkFailure when the connection fails. Runs on even when the
+    // Completes once the peer has said that the file is saved. The peer must first prove
+    // that it holds the key confirmed for it: raises LanPeerUnproven, having sent nothing
+    // of the file, when it does not; LanTransferFailed when the connection fails, makes no
+    // progress for `stallTimeout`, or ends without that word. Runs on even when the
     // service is stopped or dropped meanwhile.
     QCoro::Task<> sendFile(LanPeer peer, nlohmann::ordered_json header, QByteArray encrypted) const;
 

@@ -49,8 +49,10 @@ bool LanTransferReader::_takeHeader(nlohmann::json header, qsizetype end)
     // The announced size lays the body out once; pages are only used as bytes arrive.
     const auto declared = header.find("size");
     if (declared != header.end() && declared->is_number_unsigned() &&
-        declared->get<std::uint64_t>() + 28 <= std::uint64_t(_maxBodyBytes))
-        _body.reserve(qsizetype(declared->get<std::uint64_t>() + 28));
+        declared->get<std::uint64_t>() + 28 <= std::uint64_t(_maxBodyBytes)) {
+        _declaredBodySize = qint64(declared->get<std::uint64_t>() + 28);
+        _body.reserve(*_declaredBodySize);
+    }
     _header = std::move(header);
     _body.append(_lines.constData() + end + 1, _lines.size() - end - 1);
     _lines = QByteArray();

@@ -27,6 +27,8 @@ public:
     // The bytes held: lines not yet complete, then the body.
     qint64 size() const { return _lines.size() + _body.size(); }
     qint64 bodySize() const { return _body.size(); }
+    // The sealed file's length as the header's `size` announces it, when within the limit.
+    std::optional<qint64> declaredBodySize() const { return _declaredBodySize; }
 
     // What was read, once it has a header; each given once.
     nlohmann::json takeHeader() { return *std::exchange(_header, std::nullopt); }
@@ -42,6 +44,7 @@ private:
     bool _challenged = false;
     std::optional<nlohmann::json> _challenge;
     std::optional<nlohmann::json> _header;
+    std::optional<qint64> _declaredBodySize;
     QByteArray _body;
 };
 

@@ -43,10 +43,37 @@ LanTransferReceiver::~LanTransferReceiver()
     _budget->release(_held);
 }
 
+LanSaveConfirmation::LanSaveConfirmation(LanTransferReceiver *receiver) : _receiver(receiver) {}
+
+LanSaveConfirmation::~LanSaveConfirmation()
+{
+    if (_receiver)
+        _receiver->_settle(false);
+}
+
+void LanSaveConfirmation::saved()
+{
+    if (_receiver)
+        std::exchange(_receiver, nullptr)->_settle(true);
+}
+
 void LanTransferReceiver::_read()
 {
-    if (!_done && _socket->bytesAvailable() > 0 && !_accept(_socket->readAll()))
+    if (_done || _socket->bytesAvailable() == 0)
+        return;
+    // Nothing more belongs to a transfer that is whole.
+    if (_delivered || !_accept(_socket->readAll())) {
         _drop();
+        return;
+    }
+    if (!_challenged || !_reader.hasHeader())
+        return;
+    // Whole at the announced length: the sender waits for the word instead of closing.
+    const std::optional<qint64> expected = _reader.declaredBodySize();
+    if (!expected || _reader.bodySize() > *expected)
+        _drop();
+    else if (_reader.bodySize() == *expected)
+        _deliver(std::make_shared<LanSaveConfirmation>(this));
 }
 
 bool LanTransferReceiver::_accept(QByteArrayView chunk)
@@ -60,6 +87,7 @@ bool LanTransferReceiver::_accept(QByteArrayView chunk)
     const std::optional<nlohmann::json> challenge = _reader.takeChallenge();
     if (challenge && !_answer(*challenge))
         return false;
+    _challenged = _challenged || challenge.has_value();
     if (!hadHeader && _reader.hasHeader())
         _startBody();
     return true;
@@ -107,10 +135,33 @@ void LanTransferReceiver::_complete()
     _read();
     if (_done)
         return;
-    if (_reader.hasHeader()) {
-        auto hold = std::make_shared<const LanBudgetHold>(_budget, std::exchange(_held, 0));
-        emit received(LanReceipt{_reader.takeHeader(), _reader.takeBody(), std::move(hold)});
+    // A challenged transfer that ends short of its body was cut off; once delivered, the
+    // sender has stopped waiting for the word.
+    if (_reader.hasHeader() && !_challenged)
+        _deliver(nullptr);
+    _finish();
+}
+
+void LanTransferReceiver::_deliver(std::shared_ptr<LanSaveConfirmation> confirmation)
+{
+    _delivered = true;
+    _headerDeadline.stop();
+    _pace.stop();
+    auto hold = std::make_shared<const LanBudgetHold>(_budget, std::exchange(_held, 0));
+    emit received(
+        LanReceipt{_reader.takeHeader(), _reader.takeBody(), std::move(hold), std::move(confirmation)});
+}
+
+void LanTransferReceiver::_settle(bool saved)
+{
+    if (_done)
+        return;
+    if (!saved) {
+        _drop();
+        return;
     }
+    _socket->write(QByteArrayLiteral("{\"type\":\"parlo_saved\"}\n"));
+    _socket->flush();
     _finish();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <chrono>
 #include <memory>
@@ -29,6 +30,9 @@ struct LanLimits {
     qint64 minBytesPerWindow = 256 * 1024;
     // How long a sender waits for a peer to prove its key.
     std::chrono::milliseconds proofTimeout{5000};
+    // A sending transfer that makes no progress this long (connecting, writing, waiting for
+    // the save's word) has failed.
+    std::chrono::milliseconds stallTimeout{30000};
 };
 
 // The bytes that the transfers of one service hold, from their arrival until they are
@@ -62,18 +66,39 @@ private:
     qint64 _bytes;
 };
 
+class LanTransferReceiver;
+
+// A sender that knows the key-proof exchange waits, after the body, for the word that the
+// file is saved. `saved` sends it; when the last copy goes unsaved, the connection ends
+// without it, and the sender takes the server's route.
+class LanSaveConfirmation {
+public:
+    explicit LanSaveConfirmation(LanTransferReceiver *receiver);
+    ~LanSaveConfirmation();
+    LanSaveConfirmation(const LanSaveConfirmation &) = delete;
+    LanSaveConfirmation &operator=(const LanSaveConfirmation &) = delete;
+
+    void saved();
+
+private:
+    QPointer<LanTransferReceiver> _receiver;
+};
+
 // One transfer as it arrived. The body keeps its share of the budget until the last copy
 // of the receipt goes, once it has been saved or dropped.
 struct LanReceipt {
     nlohmann::json header;
     QByteArray body;
     std::shared_ptr<const LanBudgetHold> hold;
+    // None when the sender waits for no word (it does not know the key-proof exchange).
+    std::shared_ptr<LanSaveConfirmation> confirmation = nullptr;
 };
 
 // One incoming transfer on its connection, read by a LanTransferReader; a key challenge
 // is answered before the header. Emits `received` once the sender has closed a well-formed transfer,
 // then `finished`; anything malformed, oversized, late or too slow is dropped with
-// `finished` alone.
+// `finished` alone. A challenged transfer ends with the body that its header announces;
+// the connection then stays open for the save's word (LanSaveConfirmation).
 class LanTransferReceiver final : public QObject {
     Q_OBJECT
 public:
@@ -86,6 +111,8 @@ signals:
     void finished();
 
 private:
+    friend class LanSaveConfirmation;
+
     void _read();
     bool _accept(QByteArrayView chunk);
     bool _hold(qint64 bytes);
@@ -93,6 +120,8 @@ private:
     void _startBody();
     void _checkPace();
     void _complete();
+    void _deliver(std::shared_ptr<LanSaveConfirmation> confirmation);
+    void _settle(bool saved);
     void _drop();
     void _finish();
 
@@ -105,6 +134,8 @@ private:
     qint64 _held = 0; // taken from the budget
     qint64 _bytesThisWindow = 0;
     LanTransferReader _reader;
+    bool _challenged = false; // the sender waits for the save's word
+    bool _delivered = false;  // waiting for that word
     bool _done = false;
 };
 

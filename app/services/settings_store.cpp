@@ -8,6 +8,25 @@
 
 namespace parlo {
 
+namespace {
+
+// A value of the wrong type is reset to its default, which is its absence: one damaged
+// setting must not block the others, nor the session stored beside them.
+template <typename T>
+std::optional<T> readSetting(const StorageLocation &location, const QString &key,
+                             std::optional<T> (PreferencesStore::*read)(const QString &) const)
+{
+    PreferencesStore preferences(location.folder);
+    try {
+        return (preferences.*read)(key);
+    } catch (const DamagedValue &) {
+        preferences.remove(key);
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 SettingsStore::SettingsStore(StorageLocation location) : _location(std::move(location)) {}
 
 QCoro::Task<std::optional<QString>> SettingsStore::deviceId()
@@ -52,8 +71,7 @@ QCoro::Task<> SettingsStore::setImageDir(std::optional<QString> value)
 
 QCoro::Task<bool> SettingsStore::messageNotifications()
 {
-    co_return PreferencesStore(_location.folder)
-            .integer(QStringLiteral("message_notifications"))
+    co_return readSetting(_location, QStringLiteral("message_notifications"), &PreferencesStore::integer)
             .value_or(1) != 0;
 }
 
@@ -65,7 +83,7 @@ QCoro::Task<> SettingsStore::setMessageNotifications(bool on)
 
 QCoro::Task<std::optional<QString>> SettingsStore::_get(QString key)
 {
-    auto value = PreferencesStore(_location.folder).string(key);
+    auto value = readSetting(_location, key, &PreferencesStore::string);
     co_return value && !value->isEmpty() ? value : std::nullopt;
 }
 

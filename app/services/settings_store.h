@@ -9,7 +9,8 @@
 namespace parlo {
 
 // The local settings of this installation. An absent or empty value is
-// nothing; storing nothing removes the key.
+// nothing; storing nothing removes the key. A value of the wrong type is
+// removed when read, so it reads as its default.
 class SettingsStore {
 public:
     explicit SettingsStore(StorageLocation location = StorageLocation::userDefault());

@@ -2,6 +2,7 @@
 
 #include "models/roster.h"
 #include "platform/folders.h"
+#include "platform/pending_file.h"
 #include "services/account_folder.h"
 #include "services/result_fields.h"
 
@@ -95,6 +96,12 @@ QCoro::Task<> AppState::loadSettings()
     }
     _fileDir = co_await _settings.fileDir();
     _imageDir = co_await _settings.imageDir();
+    // What saves killed midway left where files cannot be written unnamed.
+    for (const QString &folder :
+         {_fileDir.value_or(QString()), _imageDir.value_or(QString()), platform::downloadFolder()}) {
+        if (!folder.isEmpty())
+            PendingFile::removeStaleParts(folder);
+    }
     _messageNotifications = co_await _settings.messageNotifications();
     emit changed();
     _connectWs();
@@ -151,8 +158,12 @@ QCoro::Task<> AppState::_saveLanFile(LanReceipt receipt)
     QString path;
     try {
         path = co_await _lanFiles->save(std::move(receipt), _fileDir);
+    } catch (const LanFileNotSaved &e) {
+        if (self)
+            emit lanFileFailed(e.message());
+        co_return;
     } catch (const std::exception &) {
-        // Silently: the sender is never told, and the user learns of the file by its message.
+        // Not confirmed as a friend's file: nothing to tell (the sender takes the server's route).
         co_return;
     }
     if (self)

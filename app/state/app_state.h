@@ -130,6 +130,9 @@ signals:
     void chatEvents(qint64 peerId);
     // A file a friend sent over the local network was saved here.
     void lanFileSaved(const QString &path);
+    // A file a friend sent over the local network could not be saved; the notice names
+    // the file, the friend and the reason.
+    void lanFileFailed(const QString &notice);
 
 private:
     QString usernameText() const { return _session ? _session->username : QString(); }

@@ -32,7 +32,8 @@ QCoro::Task<> MediaSaving::saveFile(qint64 messageId)
     const FileMetadata metadata = FileMetadata::read(message->metadata);
     const FileService *files = _ctx.app ? _ctx.app->files() : nullptr;
     if (metadata.viaLan) {
-        emit toast(QStringLiteral("该文件已自动保存到下载目录"));
+        const std::optional<QString> fileDir = _ctx.app ? _ctx.app->fileDir() : std::nullopt;
+        emit toast(lanFileNotice(*message, SaveFolders{fileDir, std::nullopt, _folders.download, {}}));
         co_return;
     }
     if (!metadata.fileId || !metadata.encryptedFileKey || !files) {

@@ -17,11 +17,16 @@ void HomeScreenState::setAppState(AppState *state)
 {
     if (_appState == state)
         return;
-    if (_appState)
+    if (_appState) {
         disconnect(&_appState->openChats(), nullptr, this, nullptr);
+        disconnect(_appState, &AppState::lanFileFailed, this, &HomeScreenState::toast);
+    }
     _appState = state;
-    if (_appState)
+    if (_appState) {
         connect(&_appState->openChats(), &OpenChats::openRequested, this, &HomeScreenState::openPeer);
+        // A friend's file that was lost on the way in: told wherever the user is.
+        connect(_appState, &AppState::lanFileFailed, this, &HomeScreenState::toast);
+    }
     _conversations.setSource(state);
     emit appStateChanged();
 }

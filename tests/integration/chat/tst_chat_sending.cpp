@@ -428,9 +428,14 @@ private slots:
         await(chat.view.history()->load());
         await(chat.view.saving()->saveFile(direct.id));
         await(chat.view.saving()->saveFile(text.id));
-        QCOMPARE(chat.toastTexts(), (QStringList{QStringLiteral("该文件已自动保存到下载目录"),
-                                                 QStringLiteral("该消息没有可下载的文件副本")}));
         QVERIFY(QDir(chat.downloads.path()).isEmpty());
+        // A file that came over the local network is said to be saved only while it is there.
+        writeFile(chat.downloads.path() + QStringLiteral("/lan.png"), "png");
+        await(chat.view.saving()->saveFile(direct.id));
+        QCOMPARE(chat.toastTexts(),
+                 (QStringList{QStringLiteral("本机没有这个文件：它经局域网直接发送，只保存在收到它的电脑上"),
+                              QStringLiteral("该消息没有可下载的文件副本"),
+                              QStringLiteral("该文件已自动保存到下载目录")}));
     }
 };
 

@@ -1,6 +1,8 @@
 // parlo-cli end to end: two users, each in a profile of their own, chat and send files
 // through a real parlo-server (and once straight over loopback), as a script would.
 
+#include "scratch_volume.h"
+#include "server_key_swap.h"
 #include "server_process.h"
 #include "test_files.h"
 #include "test_paths.h"
@@ -13,6 +15,8 @@
 #include <QTest>
 #include <QUdpSocket>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sys/resource.h>
 
 using namespace parlo::test;
 using nlohmann::json;
@@ -203,6 +207,45 @@ private slots:
 
     // In a network namespace without any route the server cannot be reached at all: the
     // user is told that, not that the network failed somehow. Nothing leaves the namespace.
+    // One setting of the wrong type in a profile with a session: every command still runs,
+    // the setting is back to its default and the session stays.
+    void damagedSettingKeepsTheSession_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::newRow("file folder a number") << "file_dir" << QByteArray("42");
+        QTest::newRow("image folder a list") << "image_dir" << QByteArray(R"(["/tmp"])");
+        QTest::newRow("device id a number") << "device_id" << QByteArray("5");
+        QTest::newRow("device name an object") << "device_name" << QByteArray("{}");
+        QTest::newRow("notifications a text") << "message_notifications" << QByteArray(R"("yes")");
+    }
+
+    void damagedSettingKeepsTheSession()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, damaged);
+        const json before = _single(_alice, {"whoami"});
+        QTemporaryDir copy;
+        for (const QString name : {"preferences.json", "secret.key"})
+            QVERIFY(QFile::copy(QDir(_alice).filePath(name), copy.filePath(name)));
+        json preferences = json::parse(readFile(copy.filePath("preferences.json")).toStdString());
+        preferences[key.toStdString()] = json::parse(damaged.toStdString());
+        QFile::remove(copy.filePath("preferences.json"));
+        writeFile(copy.filePath("preferences.json"), QByteArray::fromStdString(preferences.dump()));
+
+        const json after = _single(copy.path(), {"whoami"});
+        QCOMPARE(shown(after["userId"]), QString::number(_aliceId));
+        if (key == "device_id") {
+            QCOMPARE(shown(after["deviceId"]).size(), 32);
+            QVERIFY(after["deviceId"] != before["deviceId"]);
+        } else {
+            QCOMPARE(shown(after["deviceId"]), shown(before["deviceId"]));
+        }
+        preferences = json::parse(readFile(copy.filePath("preferences.json")).toStdString());
+        QVERIFY(!preferences.contains(key.toStdString()) || preferences[key.toStdString()].is_string());
+        QCOMPARE(_run(copy.path(), {"friends"}).status, 0);
+    }
+
     void unreachableNetworkSaysSo()
     {
         if (QProcess::execute("unshare", {"-n", "true"}) != 0)
@@ -355,6 +398,84 @@ private slots:
         QCOMPARE(_run(_bob, {"save", "alice", textId}).error, "该消息没有可下载的文件副本");
     }
 
+    // A save killed in the middle of writing leaves nothing behind in the folder: the kernel
+    // ends the program the moment the file grows past 1 MiB, in the middle of the write.
+    void saveKilledMidwayLeavesNothing()
+    {
+        QTemporaryDir files;
+        QByteArray big;
+        for (int i = 0; big.size() < (4 << 20); ++i)
+            big += QByteArray::number(i) + ' ';
+        writeFile(files.filePath("big.bin"), big);
+        const QString id =
+            QString::number(qint64(_single(_alice, {"send-file", "bob", files.filePath("big.bin")})["id"]));
+        const QString target = files.filePath("saved");
+        QVERIFY(QDir().mkpath(target));
+
+        QProcess process;
+        _prepare(process);
+        process.setChildProcessModifier([] {
+            const rlimit fileSize{1 << 20, 1 << 20};
+            const rlimit core{0, 0};
+            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+            ::setrlimit(RLIMIT_CORE, &core);
+        });
+        process.start(binDir() + "/parlo-cli", _command(_bob, {"save", "alice", id, "--dir", target}));
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        QCOMPARE(QDir(target).entryList(everything), QStringList());
+
+        QCOMPARE(readFile(shown(_single(_bob, {"save", "alice", id, "--dir", target})["path"])), big);
+        QCOMPARE(QDir(target).entryList(everything), QStringList{"big.bin"});
+    }
+
+    // With --dir the file goes there or nowhere, and the error says where and why.
+    void saveIntoUnusableFolder_data()
+    {
+        QTest::addColumn<QString>("volume"); // mount options of a scratch volume; none: a plain folder
+        QTest::addColumn<QString>("dir");    // relative to the volume or the plain folder
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a file") << QString() << "notes.txt"
+                                << "不是文件夹";
+        QTest::newRow("below a file") << QString() << "notes.txt/inbox"
+                                      << "不是文件夹";
+        QTest::newRow("full") << "size=64k"
+                              << "inbox"
+                              << "磁盘空间不足";
+        QTest::newRow("read-only") << "size=1m,ro"
+                                   << "inbox"
+                                   << "没有写入权限";
+    }
+
+    void saveIntoUnusableFolder()
+    {
+        QFETCH(QString, volume);
+        QFETCH(QString, dir);
+        QFETCH(QString, reason);
+        QTemporaryDir files;
+        writeFile(files.filePath("notes.txt"), "notes");
+        writeFile(files.filePath("report.bin"), QByteArray(256 * 1024, 'r'));
+        const QString id = QString::number(
+            qint64(_single(_alice, {"send-file", "bob", files.filePath("report.bin")})["id"]));
+        std::optional<ScratchVolume> scratch;
+        if (!volume.isEmpty()) {
+            scratch.emplace(volume);
+            if (!scratch->mounted())
+                QSKIP("this machine does not let the test mount a small file system");
+        }
+        const QString target = scratch ? scratch->path(dir) : files.filePath(dir);
+        const QDir downloads(_home.filePath("Downloads"));
+        const QStringList downloadedBefore = downloads.entryList(QDir::Files);
+
+        const Outcome outcome = _run(_bob, {"save", "alice", id, "--dir", target});
+        QCOMPARE(outcome.status, 1);
+        QCOMPARE(outcome.error, QStringLiteral("无法保存到“%1”：%2").arg(target, reason));
+        QCOMPARE(downloads.entryList(QDir::Files), downloadedBefore);
+        if (scratch)
+            QCOMPARE(scratch->files(), QStringList());
+    }
+
     void refusesFilesItCannotSend()
     {
         QTemporaryDir files;
@@ -443,9 +564,98 @@ private slots:
         QVERIFY(received.is_object());
         QCOMPARE(readFile(shown(received["lanFile"])), notes);
         QCOMPARE(_stop(*listener), 0);
-        const Outcome save = _run(_bob, {"save", "alice", QString::number(qint64(sent["id"]))});
+        const QString id = QString::number(qint64(sent["id"]));
+        const Outcome save = _run(_bob, {"save", "alice", id});
         QCOMPARE(save.status, 1);
         QCOMPARE(save.error, "该文件已自动保存到下载目录");
+        // Only while it is there.
+        QVERIFY(QFile::remove(shown(received["lanFile"])));
+        QCOMPARE(_run(_bob, {"save", "alice", id}).error,
+                 "本机没有这个文件：它经局域网直接发送，只保存在收到它的电脑上");
+    }
+
+    // Bob's computer cannot write what alice sends straight to it: his listener says so,
+    // and the file comes through the server instead.
+    void lanFileThatCannotBeWrittenGoesThroughTheServer()
+    {
+        QTemporaryDir blockedHome; // its download and documents folders are files
+        writeFile(blockedHome.filePath("Downloads"), "not a folder");
+        writeFile(blockedHome.filePath("Documents"), "not a folder");
+        const QString lan = loopbackBroadcast();
+        QProcess listener;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", blockedHome.path());
+        environment.insert("XDG_CONFIG_HOME", _home.filePath(".config"));
+        listener.setProcessEnvironment(environment);
+        listener.start(binDir() + "/parlo-cli",
+                       _command(_bob, {"--lan-broadcast", lan, "listen", "--lan", "--for", "60"}));
+        QList<json> seen;
+        QVERIFY(
+            _awaitRecord(listener, seen, [](const json &r) { return r.contains("lanPort"); }).is_object());
+
+        QTemporaryDir files;
+        const QByteArray agenda = QByteArray("agenda item\n").repeated(2000);
+        writeFile(files.filePath("agenda.txt"), agenda);
+        json sent = _single(_alice, {"--lan-broadcast", lan, "send-file", "bob", files.filePath("agenda.txt"),
+                                     "--lan", "15"});
+        json metadata = json::parse(shown(sent["metadata"]).toStdString(), nullptr, false);
+        QVERIFY(!metadata.contains("viaLan"));
+        QVERIFY(metadata["fileId"].is_number_integer());
+
+        json failure = _awaitRecord(listener, seen, [](const json &r) { return r.contains("lanFileError"); });
+        QVERIFY(failure.is_object());
+        const QString notice = shown(failure["lanFileError"]);
+        QVERIFY2(notice.contains("alice") && notice.contains("agenda.txt") && notice.contains("不是文件夹"),
+                 qPrintable(notice));
+        QCOMPARE(_stop(listener), 0);
+        const QString target = files.filePath("saved");
+        json saved = _single(_bob, {"save", "alice", QString::number(qint64(sent["id"])), "--dir", target});
+        QCOMPARE(readFile(shown(saved["path"])), agenda);
+    }
+
+    // The server presents another key for carol (bob's, so that a script can tell who
+    // could read what is sent): nothing is sealed for it until alice accepts it.
+    void sendsOnlyToThePinnedKey()
+    {
+        const QString carol = _home.filePath("profiles/carol");
+        const qint64 carolId = _single(carol, {"register", "carol", "INVITE-C"}, password)["userId"];
+        const QString carolsKey = shown(_single(carol, {"whoami"})["publicKey"]);
+        const QString bobsKey = shown(_single(_bob, {"whoami"})["publicKey"]);
+        _single(_alice, {"add-friend", "carol"});
+        QVERIFY(_single(_alice, {"send", "carol", "hello carol"}).is_object()); // the key is pinned here
+        QCOMPARE(shown(_single(_alice, {"safety-number", "carol"})["keyChanged"]), "false");
+
+        QVERIFY(swapKeyOnServer(_server->dataDir(), carolId, bobsKey));
+        QTemporaryDir files;
+        writeFile(files.filePath("plan.txt"), "the plan");
+        for (const QStringList &command : {QStringList{"send", "carol", "the door code is 4821"},
+                                           QStringList{"send-file", "carol", files.filePath("plan.txt")}}) {
+            const Outcome refused = _run(_alice, command);
+            QCOMPARE(refused.status, 1);
+            QVERIFY2(refused.error.contains("安全密钥已变化") &&
+                         refused.error.contains("parlo-cli trust carol"),
+                     qPrintable(refused.error));
+            QVERIFY(refused.records.isEmpty());
+        }
+        QCOMPARE(_history(carol, "alice").size(), 1);
+        json safety = _single(_alice, {"safety-number", "carol"});
+        QCOMPARE(shown(safety["keyChanged"]), "true");
+        QCOMPARE(shown(safety["verified"]), "false");
+
+        // Accepted for one command, the new key is the pin from then on.
+        QVERIFY(_single(_alice, {"send", "carol", "sealed for bob", "--accept-new-key"}).is_object());
+        QVERIFY(_single(_alice, {"send", "carol", "again for bob"}).is_object());
+        QCOMPARE(shown(_history(carol, "alice").last()["text"]), "[解密失败]");
+
+        // The real key back is a change again, until alice trusts it.
+        QVERIFY(swapKeyOnServer(_server->dataDir(), carolId, carolsKey));
+        QCOMPARE(_run(_alice, {"send", "carol", "still there?"}).status, 1);
+        json trusted = _single(_alice, {"trust", "carol"});
+        QCOMPARE(shown(trusted["keyChanged"]), "false");
+        QCOMPARE(shown(trusted["verified"]), "true");
+        QVERIFY(_single(_alice, {"send", "carol", "back to you"}).is_object());
+        QCOMPARE(shown(_history(carol, "alice").last()["text"]), "back to you");
+        QCOMPARE(shown(_single(_alice, {"safety-number", "carol"})["verified"]), "true");
     }
 
     void removeFriendThenLogout()

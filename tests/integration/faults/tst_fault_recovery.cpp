@@ -5,6 +5,7 @@
 
 #include "coro_test.h"
 #include "models/file_metadata.h"
+#include "scratch_volume.h"
 #include "server_process.h"
 #include "services/file_saving.h"
 #include "services/file_sending.h"
@@ -27,37 +28,6 @@ using namespace parlo::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A small file system of its own (tmpfs), to be filled up or made read-only; unmounted
-// when it goes. Mounting needs privileges that not every machine gives.
-class ScratchVolume {
-public:
-    explicit ScratchVolume(const QString &options)
-    {
-        _mounted = QProcess::execute("mount", {"-t", "tmpfs", "-o", options, "tmpfs", _dir.path()}) == 0;
-    }
-    ~ScratchVolume()
-    {
-        if (_mounted)
-            QProcess::execute("umount", {_dir.path()});
-    }
-
-    bool mounted() const { return _mounted; }
-    QString path(const QString &name) const { return _dir.filePath(name); }
-    // Every file in the volume, at any depth.
-    QStringList files() const
-    {
-        QStringList all;
-        QDirIterator it(_dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            all << it.next();
-        return all;
-    }
-
-private:
-    QTemporaryDir _dir;
-    bool _mounted = false;
-};
 
 QCoro::Task<QString> sealAndSaveOverLan(const SignedInClient *from, const SignedInClient *to,
                                         LanFileSaver saver, QByteArray bytes, std::optional<QString> fileDir)
@@ -216,16 +186,18 @@ private slots:
     {
         QTest::addColumn<QString>("volume"); // mount options
         QTest::addColumn<bool>("overLan");   // a LAN receipt, or a file saved from the chat
-        QTest::newRow("full, LAN receipt") << "size=64k" << true;
-        QTest::newRow("full, chat save") << "size=64k" << false;
-        QTest::newRow("read-only, LAN receipt") << "size=1m,ro" << true;
-        QTest::newRow("read-only, chat save") << "size=1m,ro" << false;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full, LAN receipt") << "size=64k" << true << "磁盘空间不足";
+        QTest::newRow("full, chat save") << "size=64k" << false << "磁盘空间不足";
+        QTest::newRow("read-only, LAN receipt") << "size=1m,ro" << true << "没有写入权限";
+        QTest::newRow("read-only, chat save") << "size=1m,ro" << false << "没有写入权限";
     }
 
     void unusableSaveFolder()
     {
         QFETCH(QString, volume);
         QFETCH(bool, overLan);
+        QFETCH(QString, reason);
         ScratchVolume scratch(volume);
         if (!scratch.mounted())
             QSKIP("this machine does not let the test mount a small file system");
@@ -253,16 +225,18 @@ private slots:
         QCOMPARE(readFile(written), _file);
         QCOMPARE(scratch.files(), QStringList());
 
-        // No folder takes it: the failure reaches the caller.
+        // No folder takes it: the failure reaches the caller, naming the last folder and why.
         QString error;
         try {
             save(scratch.path("documents"));
         } catch (const std::exception &e) {
             error = friendlyError(e);
         }
-        QVERIFY(!error.isEmpty());
-        if (!overLan)
-            QCOMPARE(error, QStringLiteral("无法保存文件"));
+        const QString why = QStringLiteral("无法保存到“%1”：%2").arg(scratch.path("documents"), reason);
+        if (overLan)
+            QCOMPARE(error, QStringLiteral("未能保存 alice 通过局域网发来的文件“report.pdf”：") + why);
+        else
+            QCOMPARE(error, why);
         QCOMPARE(scratch.files(), QStringList());
     }
 };

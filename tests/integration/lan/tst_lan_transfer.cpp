@@ -3,9 +3,11 @@
 #include "server_process.h"
 #include "services/file_sending.h"
 #include "services/lan_file_saver.h"
+#include "services/lan_key_proof.h"
 #include "services/lan_service.h"
 #include "signed_in_client.h"
 #include "test_files.h"
+#include "utils/errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,9 +119,70 @@ private:
     bool _answered = false;
 };
 
+// The friend's computer, proving the friend's key as ours does, and then failing the
+// transfer as `fault` says.
+class FailingPeer {
+public:
+    enum class Fault {
+        Freezes,     // stops reading, as a stopped process does
+        Vanishes,    // gone in the middle of the body
+        SaysNothing, // takes the whole body and closes without the save's word
+    };
+
+    FailingPeer(Fault fault, const SignedInClient &friend_)
+        : _fault(fault), _proof(friend_.id(), friend_.session.keyPair)
+    {
+        _server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&_server, &QTcpServer::newConnection, &_server, [this] {
+            while (QTcpSocket *socket = _server.nextPendingConnection()) {
+                socket->setReadBufferSize(64 * 1024);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { _read(socket); });
+            }
+        });
+    }
+
+    quint16 port() const { return _server.serverPort(); }
+
+private:
+    void _read(QTcpSocket *socket)
+    {
+        if (_fault == Fault::Freezes && _answered)
+            return; // what arrives stays in the buffers until they are full
+        _received += socket->readAll();
+        if (!_answered && _received.contains('\n')) {
+            _answered = true;
+            const nlohmann::json challenge =
+                nlohmann::json::parse(_received.left(_received.indexOf('\n')).toStdString());
+            socket->write(*_proof.answer(challenge, socket->localAddress(), socket->localPort()));
+        }
+        if (_fault == Fault::Vanishes && _received.size() > 1024 * 1024)
+            socket->abort();
+        else if (_fault == Fault::SaysNothing && _received.count('\n') >= 2 && socket->bytesAvailable() == 0)
+            _closeWhenDone(socket);
+    }
+
+    // The header's announced size says when the body is whole.
+    void _closeWhenDone(QTcpSocket *socket)
+    {
+        const qsizetype headerStart = _received.indexOf('\n') + 1;
+        const qsizetype headerEnd = _received.indexOf('\n', headerStart);
+        const nlohmann::json header =
+            nlohmann::json::parse(_received.mid(headerStart, headerEnd - headerStart).toStdString());
+        if (_received.size() - headerEnd - 1 == header["size"].get<qint64>() + 28)
+            socket->disconnectFromHost();
+    }
+
+    Fault _fault;
+    LanKeyProof _proof;
+    QTcpServer _server;
+    QByteArray _received;
+    bool _answered = false;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<Impostor::Answer>)
+Q_DECLARE_METATYPE(std::optional<FailingPeer::Fault>)
 
 class LanTransferTest : public QObject {
     Q_OBJECT
@@ -133,6 +196,8 @@ class LanTransferTest : public QObject {
     int _handled = 0;
     std::optional<QString> _savedPath;
     bool _saveFailed = false;
+    QString _saveError;
+    QString _fileDir; // where Bob saves; his inbox unless a test says otherwise
     const QByteArray _file = QByteArray(70000, 'p') + "end";
 
     std::unique_ptr<SignedInClient> _account(const QString &name, const QString &invite)
@@ -164,15 +229,16 @@ class LanTransferTest : public QObject {
     {
         try {
             _savedPath = co_await std::move(saving);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
             _saveFailed = true;
+            _saveError = friendlyError(e);
         }
     }
 
     void _onFile(LanReceipt receipt)
     {
         ++_handled;
-        _keep(_bobSaver->save(std::move(receipt), _inbox.path()));
+        _keep(_bobSaver->save(std::move(receipt), _fileDir));
     }
 
     // Sends raw bytes to a transfer port (Bob's by default) and waits until the receiver
@@ -194,6 +260,8 @@ class LanTransferTest : public QObject {
         _handled = 0;
         _savedPath.reset();
         _saveFailed = false;
+        _saveError.clear();
+        _fileDir = _inbox.path();
     }
 
 private slots:
@@ -419,6 +487,58 @@ private slots:
                                                            _alice->publicKey())),
                  _file);
         QCOMPARE(_handled, 0);
+    }
+
+    // A direct transfer that does not end with the file saved on the friend's side sends
+    // the file through the server; a friend whose save failed says so, naming file and sender.
+    void failedDirectTransferGoesThroughTheServer_data()
+    {
+        QTest::addColumn<std::optional<FailingPeer::Fault>>("fault"); // none: the friend cannot write
+        QTest::newRow("friend cannot write") << std::optional<FailingPeer::Fault>();
+        QTest::newRow("friend freezes") << std::optional(FailingPeer::Fault::Freezes);
+        QTest::newRow("friend vanishes") << std::optional(FailingPeer::Fault::Vanishes);
+        QTest::newRow("friend says nothing") << std::optional(FailingPeer::Fault::SaysNothing);
+    }
+
+    void failedDirectTransferGoesThroughTheServer()
+    {
+        QFETCH(std::optional<FailingPeer::Fault>, fault);
+        LanLimits limits;
+        limits.stallTimeout = std::chrono::milliseconds(500);
+        const quint16 port = freeUdpPort();
+        const std::unique_ptr<LanService> sender = _lan(*_alice, port, limits);
+        std::optional<FailingPeer> peer;
+        if (fault)
+            peer.emplace(*fault, *_bob);
+        else
+            _fileDir = _inbox.filePath("blocked"); // a file where the folder should be
+        QFile blocker(_inbox.filePath("blocked"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        const quint16 announced = peer ? peer->port() : _bobLan->tcpPort();
+        QUdpSocket announcer;
+        announcer.writeDatagram(QByteArray(R"({"type":"parlo_announce","userId":)") +
+                                    QByteArray::number(_bob->id()) + R"(,"tcpPort":)" +
+                                    QByteArray::number(announced) + '}',
+                                loopbackBroadcast, port);
+        QTRY_COMPARE(sender->peerFor(_bob->id()).value_or(LanPeer{}).tcpPort, announced);
+
+        // Large enough to fill the buffers of a peer that stops reading, or to leave one midway.
+        const QByteArray file = fault ? QByteArray(24 << 20, 'f') + "end" : _file;
+        const FileSender files(_alice->messaging(), _alice->files(), sender.get(), _alice->session,
+                               std::nullopt);
+        const Message sent =
+            await(files.send(file, "minutes.txt", FileRecipient{_bob->id(), _bob->publicKey(), {}}));
+        const FileMetadata metadata = FileMetadata::read(sent.metadata);
+        QVERIFY(!metadata.viaLan);
+        QVERIFY(metadata.fileId && metadata.encryptedFileKey);
+        QCOMPARE(await(_bob->files().downloadDecryptedFile(*metadata.encryptedFileKey, *metadata.fileId,
+                                                           _alice->publicKey())),
+                 file);
+        if (!fault) {
+            QTRY_VERIFY(_saveFailed);
+            QVERIFY2(_saveError.contains("alice") && _saveError.contains("minutes.txt"),
+                     qPrintable(_saveError));
+        }
     }
 
     void announcements_data()

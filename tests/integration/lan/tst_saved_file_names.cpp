@@ -1,8 +1,10 @@
 #include "services/file_saving.h"
 #include "services/saved_file_names.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -144,6 +146,33 @@ private slots:
         QCOMPARE(::stat(QFile::encodeName(written).constData(), &info), 0);
         QCOMPARE(int(info.st_mode & 0777), expected);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.txt"});
+    }
+
+    // Where a file system cannot make unnamed files, a kill leaves a part file: the next
+    // save into that folder removes those of programs that are gone, and no other file.
+    void staleParts()
+    {
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForStarted());
+        const qint64 gonePid = gone.processId();
+        QVERIFY(gone.waitForFinished());
+        QTemporaryDir dir;
+        const QString running =
+            QStringLiteral(".parlo-%1-0123456789abcdef.part").arg(QCoreApplication::applicationPid());
+        const QStringList kept{running, ".parlo-notes.part", "a.part"};
+        const QStringList stale{QStringLiteral(".parlo-%1-0123456789abcdef.part").arg(gonePid),
+                                ".parlo-fedcba9876543210.part"}; // written before parts named their writer
+        for (const QString &name : kept + stale) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("plaintext");
+        }
+
+        QCOMPARE(writeUniqueFile({dir.path()}, QStringLiteral("b.txt"), "bytes"), dir.filePath("b.txt"));
+        QStringList expected = kept + QStringList{"b.txt"};
+        expected.sort();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
     }
 };
 

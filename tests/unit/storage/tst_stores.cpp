@@ -109,6 +109,9 @@ private slots:
     void silentKeychainKeepsTheSession();
     void keychainNeverAnswering();
     void unreadablePreferences();
+    void damagedKeyFile_data();
+    void damagedKeyFile();
+    void keyFileThatCannotBeReplaced();
     void settings();
     void deviceIdentity();
 };
@@ -259,6 +262,51 @@ void StoresTest::unreadablePreferences()
     QVERIFY(test::awaitError(SettingsStore(in(dir)).setFileDir(QStringLiteral("/x"))));
 }
 
+void StoresTest::damagedKeyFile_data()
+{
+    QTest::addColumn<QByteArray>("content"); // of the file in the key's place
+    QTest::addColumn<bool>("folder");        // a folder in the key's place instead
+    QTest::newRow("truncated") << QByteArray(5, 'k') << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("too long") << QByteArray(33, 'k') << false;
+    QTest::newRow("empty folder") << QByteArray() << true;
+}
+
+// The session sealed under a key that is gone is dropped; signing in again works.
+void StoresTest::damagedKeyFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, folder);
+    QTemporaryDir dir;
+    test::await(SettingsStore(in(dir)).setDeviceId(QStringLiteral("d1")));
+    test::await(SessionStore(in(dir)).save(sample));
+    QVERIFY(QFile::remove(keyPath(dir.path())));
+    if (folder)
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("secret.key")));
+    else
+        writeFile(keyPath(dir.path()), content);
+
+    QCOMPARE(test::await(SessionStore(in(dir)).load()), std::nullopt);
+    QCOMPARE(storedKeys(dir.path()), QStringList{"device_id"});
+    test::await(SessionStore(in(dir)).save(sample));
+    const auto restored = test::await(SessionStore(in(dir)).load());
+    QVERIFY(restored);
+    QVERIFY(sameSession(*restored, sample));
+    QCOMPARE(readFile(keyPath(dir.path())).size(), 32);
+    QVERIFY(ownerOnly(keyPath(dir.path())));
+}
+
+void StoresTest::keyFileThatCannotBeReplaced()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("secret.key/notes")));
+    const auto error = test::awaitError(SessionStore(in(dir)).save(sample));
+    QVERIFY(error);
+    QVERIFY2(error->contains(QDir::toNativeSeparators(keyPath(dir.path()))), qPrintable(*error));
+    QVERIFY(QDir(keyPath(dir.path())).exists(QStringLiteral("notes"))); // nothing of the user's is removed
+    QCOMPARE(test::await(SessionStore(in(dir)).load()), std::nullopt);
+}
+
 void StoresTest::settings()
 {
     QTemporaryDir dir;
@@ -277,10 +325,15 @@ void StoresTest::settings()
     QCOMPARE(test::await(store.imageDir()), std::nullopt);
     QCOMPARE(storedKeys(dir.path()), QStringList{"device_name"});
 
-    // Values written by someone else: empty counts as absent, a number is damage.
-    writeFile(preferencesPath(dir.path()), R"({"device_id":"","device_name":3})");
+    // Values written by someone else: empty counts as absent; one of the wrong type is reset
+    // to its default, and the others stay.
+    writeFile(preferencesPath(dir.path()),
+              R"({"device_id":"","device_name":3,"message_notifications":"yes","file_dir":"/f"})");
     QCOMPARE(test::await(store.deviceId()), std::nullopt);
-    QVERIFY(test::awaitError(store.deviceName()));
+    QCOMPARE(test::await(store.deviceName()), std::nullopt);
+    QCOMPARE(test::await(store.messageNotifications()), true);
+    QCOMPARE(test::await(store.fileDir()), QStringLiteral("/f"));
+    QCOMPARE(storedKeys(dir.path()), (QStringList{"device_id", "file_dir"}));
 
     // A damaged file reads as empty and is replaced by the next write.
     writeFile(preferencesPath(dir.path()), "\x01garbage");
