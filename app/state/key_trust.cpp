@@ -59,7 +59,7 @@ void KeyTrust::_see(qint64 peerId, const QString &key)
     if (stored)
         _pins.insert(peerId, *stored);
     else
-        _store(peerId, KeyPin{key, false});
+        _store(peerId, KeyPin{key, false, {}});
 }
 
 void KeyTrust::_store(qint64 peerId, const KeyPin &pin)
