@@ -1,6 +1,7 @@
 #include "ui/click_gate.h"
 
 #include <QGuiApplication>
+#include <QHash>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -16,10 +17,14 @@ class WindowClickFilter : public QObject {
 public:
     static WindowClickFilter *of(QWindow *window)
     {
-        auto *filter = window->findChild<WindowClickFilter *>(QString(), Qt::FindDirectChildrenOnly);
+        // Not a child of the window: a popup may change state while the window is
+        // being destroyed, when it can take no new children.
+        static QHash<QWindow *, WindowClickFilter *> filters;
+        WindowClickFilter *&filter = filters[window];
         if (!filter) {
-            filter = new WindowClickFilter(window);
+            filter = new WindowClickFilter;
             window->installEventFilter(filter);
+            connect(window, &QObject::destroyed, filter, [window] { filters.take(window)->deleteLater(); });
         }
         return filter;
     }
@@ -53,8 +58,6 @@ protected:
     }
 
 private:
-    explicit WindowClickFilter(QObject *parent) : QObject(parent) {}
-
     bool _pressed(const QMouseEvent *mouse)
     {
         const quint64 at = mouse->timestamp();

@@ -23,7 +23,7 @@ Item {
 
     onMessageMenuRequested: (messageId, x, y) => messageActions.openMenu(messageId, x, y)
     // A conversation opens ready for typing.
-    Component.onCompleted: inputRow.focusInput()
+    Component.onCompleted: Qt.callLater(inputRow.focusInput)
 
     function openSafetyNumber() {
         safetyDialog.active = true

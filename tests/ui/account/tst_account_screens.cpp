@@ -378,11 +378,15 @@ private slots:
         QTRY_VERIFY(isOpen(confirm));
         const qsizetype removals = _server.log().count("DELETE /api/friends/");
 
-        doubleClick(ui.window.get(), findItem(confirm->property("footer").value<QQuickItem *>(), "confirm"), system);
+        doubleClick(ui.window.get(), findItem(confirm->property("footer").value<QQuickItem *>(), "confirm"),
+                    system);
         QTRY_COMPARE(ui.toast(), QStringLiteral("已删除好友"));
         QTRY_COMPARE(ui.state->friends().size(), 1);
         QCOMPARE(_server.log().count("DELETE /api/friends/"), removals + 1);
         QCOMPARE(ui.toast(), QStringLiteral("已删除好友"));
+        QTRY_VERIFY(isClosed(confirm));
+        click(ui.window.get(), findItem(friends->property("footer").value<QQuickItem *>(), "close"));
+        QTRY_VERIFY(isClosed(friends));
     }
 
     // A double-click on a saved file's delete button deletes it, and says nothing of a
@@ -403,7 +407,7 @@ private slots:
         await(ui.state->setImageDir(files.path()));
         _fromDrawer(ui, QStringLiteral("settingsItem"));
         _openEntry(ui, QStringLiteral("storageEntry"));
-        QTRY_VERIFY(ui.shown("removeFile"));
+        QTRY_VERIFY(ui.shown("removeFile") && !ui.find("homePages")->property("busy").toBool());
 
         doubleClick(ui.window.get(), ui.find("removeFile"), system);
         QTRY_VERIFY(ui.shown("storageEmpty"));

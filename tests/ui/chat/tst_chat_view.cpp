@@ -375,11 +375,12 @@ private slots:
         QObject *menu = nullptr;
         QTRY_VERIFY((menu = chat.find("chat")->findChild<QObject *>(QStringLiteral("messageMenu"))) &&
                     menu->property("opened").toBool());
+        QTest::keyClick(chat.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
         QVERIFY(QMetaObject::invokeMethod(menu, "chosen", Q_ARG(QString, QStringLiteral("forward"))));
         QObject *picker = nullptr;
         QTRY_VERIFY((picker = chat.find("chat")->findChild<QObject *>(QStringLiteral("forwardPicker"))) &&
                     picker->property("opened").toBool());
-        QTRY_VERIFY(!menu->property("visible").toBool());
         // The friend's row, once the picker has the friends.
         const auto bobRow = [picker]() -> QQuickItem * {
             return findItem(picker->property("contentItem").value<QQuickItem *>(), [](QQuickItem *item) {

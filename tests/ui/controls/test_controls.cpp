@@ -194,8 +194,10 @@ private slots:
     // press opened (a file dialog, a menu); it comes back on the next hover.
     void iconButtonTipGoesAtAPress()
     {
+        // Hover as on a desktop: the offscreen platform asks for no hover effects.
         auto window = _show(R"(
-            AppIconButton { objectName: "attach"; x: 20; y: 20; iconName: "attach_file"; tip: "发送文件 / 图片" })");
+            AppIconButton { objectName: "attach"; x: 20; y: 20; hoverEnabled: true
+                            iconName: "attach_file"; tip: "发送文件 / 图片" })");
         QVERIFY(window);
         auto *button = _find(window.get(), "attach");
         QVERIFY(button);
@@ -205,8 +207,11 @@ private slots:
                 tip = child;
         QVERIFY(tip);
         const QPoint over = button->mapToScene(QPointF(16, 16)).toPoint();
+        const QPoint away(300, 250);
 
+        QTest::mouseMove(window.get(), away);
         QTest::mouseMove(window.get(), over);
+        QTRY_VERIFY(button->property("hovered").toBool());
         QTRY_VERIFY(tip->property("visible").toBool());
         QTest::mousePress(window.get(), Qt::LeftButton, {}, over);
         QTRY_VERIFY(!tip->property("visible").toBool());
@@ -214,7 +219,7 @@ private slots:
         QTest::mouseMove(window.get(), over + QPoint(2, 0));
         QVERIFY(!tip->property("visible").toBool());
 
-        QTest::mouseMove(window.get(), QPoint(300, 250));
+        QTest::mouseMove(window.get(), away);
         QTRY_VERIFY(!button->property("hovered").toBool());
         QTest::mouseMove(window.get(), over);
         QTRY_VERIFY(tip->property("visible").toBool());

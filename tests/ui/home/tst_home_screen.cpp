@@ -310,13 +310,16 @@ private slots:
         const auto opened = [&]() -> QQuickItem * {
             if (width >= 800)
                 return ui.find("embeddedChat");
-            return pages->property("depth").toInt() == 2 ? pages->property("currentItem").value<QQuickItem *>()
-                                                          : nullptr;
+            return pages->property("depth").toInt() == 2
+                       ? pages->property("currentItem").value<QQuickItem *>()
+                       : nullptr;
         };
-        const auto typingIn = [&](const QString &peer) {
+        // The embedded view is titled by the nickname, the page by the user name.
+        const auto typingIn = [&](const QStringList &peer) {
             QQuickItem *chat = opened();
             QQuickItem *input = chat ? findItem(chat, QStringLiteral("messageInput")) : nullptr;
-            return chat && chat->property("peerName").toString() == peer && input && input->hasActiveFocus();
+            return chat && peer.contains(chat->property("peerName").toString()) && input &&
+                   input->hasActiveFocus();
         };
         const auto search = [&](const char *query) {
             if (width < 800 && pages->property("depth").toInt() > 1) {
@@ -326,20 +329,22 @@ private slots:
             QTest::keyClick(ui.window.get(), Qt::Key_F, Qt::ControlModifier);
             QTRY_VERIFY(field->hasActiveFocus());
             QTest::keySequence(ui.window.get(), QKeySequence::SelectAll);
-            QTest::keyClicks(ui.window.get(), QLatin1String(query));
+            for (const char *key = query; *key; ++key)
+                QTest::keyClick(ui.window.get(), *key);
             QTRY_COMPARE(ui.home->shown()->rowCount(), 1);
         };
 
         search("cl");
         QTest::keyClick(ui.window.get(), Qt::Key_Return);
-        QTRY_VERIFY(typingIn(QStringLiteral("cleo")));
+        QTRY_VERIFY(typingIn({QStringLiteral("cleo"), QStringLiteral("克莉奥")}));
 
         search("be");
         QTest::keyClick(ui.window.get(), Qt::Key_Down);
         QTRY_VERIFY(ui.window->activeFocusItem() &&
-                    ui.window->activeFocusItem()->property("displayName").toString() == QStringLiteral("ben"));
+                    ui.window->activeFocusItem()->property("displayName").toString() ==
+                        QStringLiteral("ben"));
         QTest::keyClick(ui.window.get(), Qt::Key_Return);
-        QTRY_VERIFY(typingIn(QStringLiteral("ben")));
+        QTRY_VERIFY(typingIn({QStringLiteral("ben")}));
     }
 
     // A double-click as fast as a person makes one acts once: its second click never lands
@@ -362,9 +367,16 @@ private slots:
         } cases[] = {
             {"own account footer", 800, {}, QStringLiteral("userFooter"), 1},
             {"drawer's settings", 800, {QStringLiteral("userFooter")}, QStringLiteral("settingsItem"), 2},
-            {"friend list row", 500, {QStringLiteral("accountAvatar"), QStringLiteral("friendListItem")},
-             QStringLiteral("friendRow"), 2},
-            {"device picker row", 500, {QStringLiteral("myDevicesCard")}, QStringLiteral("pickerRowTitle"), 2},
+            {"friend list row",
+             500,
+             {QStringLiteral("accountAvatar"), QStringLiteral("friendListItem")},
+             QStringLiteral("friendRow"),
+             2},
+            {"device picker row",
+             500,
+             {QStringLiteral("myDevicesCard")},
+             QStringLiteral("pickerRowTitle"),
+             2},
         };
         for (const auto &c : cases) {
             for (const bool system : {true, false})
@@ -398,7 +410,8 @@ private slots:
         };
         const auto centre = [&](const QString &name) {
             QQuickItem *item = ui.find(name);
-            return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint() : QPoint();
+            return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint()
+                        : QPoint();
         };
         for (const QString &step : steps) {
             QTRY_VERIFY(ui.shown(step));
