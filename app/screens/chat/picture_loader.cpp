@@ -46,7 +46,11 @@ QImage decodePicture(const QByteArray &bytes, int width)
     const QSize size = reader.size();
     if (size.isValid() && width > 0 && size.width() > width)
         reader.setScaledSize(QSize(width, qMax(1, qRound(double(size.height()) * width / size.width()))));
-    return reader.read();
+    QImage image = reader.read();
+    // Scenes draw pictures of 8 bits a channel; a deeper one (a 16-bit PNG) came out blank.
+    if (image.depth() > 32)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return image;
 }
 
 PictureLoader::PictureLoader(ChatContext &context, QObject *parent) : QObject(parent), _ctx(context) {}

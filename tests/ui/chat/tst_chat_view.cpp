@@ -639,8 +639,8 @@ private slots:
                 continue;
             }
             QTRY_VERIFY2(tile->property("drawn").toBool(), c.name);
-            const QColor drawn = chat.drawnAt(tile, QPointF(60, 40));
-            QVERIFY2(sameColour(drawn, colour), qPrintable(name + u' ' + drawn.name()));
+            // Once the row's entry has faded in.
+            QTRY_VERIFY2(sameColour(chat.drawnAt(tile, QPointF(60, 40)), colour), c.name);
         }
     }
 
