@@ -119,7 +119,8 @@ private slots:
         qputenv("HOME", _home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", _home.filePath(".config").toUtf8());
         _server = std::make_unique<ServerProcess>(
-            QStringList{"I1", "I2", "I3", "I4", "I5", "I6", "I7", "I8", "I9"}, _serverData.path());
+            QStringList{"I1", "I2", "I3", "I4", "I5", "I6", "I7", "I8", "I9", "I10", "I11", "I12"},
+            _serverData.path());
         QVERIFY2(_server->start(), qPrintable(_server->error()));
         _alice = _account("alice", "I1");
         _bob = _account("bob", "I2");
@@ -132,41 +133,67 @@ private slots:
         OpenChat chat(*_alice, *_bob);
         ChatComposer *composer = chat.view.composer();
         composer->setText(QStringLiteral("  晚上一起吃饭？ "));
-        await(composer->send());
-        QCOMPARE(composer->text(), QString());
-        QCOMPARE(chat.messages().size(), 1);
+        composer->submit();
+        QCOMPARE(composer->text(), QString()); // taken as it stood
+        QTRY_COMPARE(chat.messages().size(), 1);
         QTRY_COMPARE(chat.view.messages()->decryptedText(chat.messages().last().id),
                      QStringLiteral("晚上一起吃饭？"));
 
         // White space only sends nothing and stays as typed.
         composer->setText(QStringLiteral(" \n\t "));
-        await(composer->send());
+        composer->submit();
         QCOMPARE(composer->text(), QStringLiteral(" \n\t "));
-        QCOMPARE(chat.messages().size(), 1);
 
         // Carol is no friend of alice: the server refuses, the text comes back.
         OpenChat stranger(*_alice, *_carol);
         stranger.view.composer()->setText(QStringLiteral("hello"));
-        await(stranger.view.composer()->send());
+        stranger.view.composer()->submit();
+        QTRY_COMPARE(stranger.toasts.size(), 1);
         QCOMPARE(stranger.view.composer()->text(), QStringLiteral("hello"));
-        QCOMPARE(stranger.toasts.size(), 1);
         QVERIFY(!stranger.toastTexts().first().isEmpty());
 
         // Typed while the send was under way: the new text stays, the error still shows.
-        QCoro::Task<> sending = stranger.view.composer()->send();
+        stranger.view.composer()->submit();
         QCOMPARE(stranger.view.composer()->text(), QString());
         stranger.view.composer()->setText(QStringLiteral("second thought"));
-        await(std::move(sending));
+        QTRY_COMPARE(stranger.toasts.size(), 2);
         QCOMPARE(stranger.view.composer()->text(), QStringLiteral("second thought"));
-        QCOMPARE(stranger.toasts.size(), 2);
+        QCOMPARE(chat.messages().size(), 1);
+    }
+
+    // The reload after a send only brings the message into the list: when it fails, the
+    // text has gone all the same and is neither put back nor reported as unsent.
+    void aSentTextStaysSentWhenTheReloadAfterItFails()
+    {
+        OpenChat chat(*_alice, *_bob);
+        const qsizetype before = chat.messages().size();
+        bool serverGone = false;
+        connect(chat.view.history(), &ChatHistory::loadingChanged, this, [&] {
+            if (chat.view.history()->loading() && !serverGone) {
+                serverGone = true;
+                _server->kill();
+            }
+        });
+        chat.view.composer()->setText(QStringLiteral("are you still there?"));
+        chat.view.composer()->submit();
+        QTRY_VERIFY(serverGone && !chat.view.history()->loading());
+        QVERIFY(!chat.view.history()->loadError().isEmpty());
+        QCOMPARE(chat.view.composer()->text(), QString());
+        QCOMPARE(chat.toasts.size(), 0);
+
+        QVERIFY2(_server->restart(), qPrintable(_server->error()));
+        await(chat.view.history()->load());
+        QCOMPARE(chat.messages().size(), before + 1);
     }
 
     void burnToggleMarksTheTextsSent()
     {
         OpenChat chat(*_alice, *_bob);
+        const qsizetype before = chat.messages().size();
         chat.view.composer()->setBurnAfterRead(true);
         chat.view.composer()->setText(QStringLiteral("只看一次"));
-        await(chat.view.composer()->send());
+        chat.view.composer()->submit();
+        QTRY_COMPARE(chat.messages().size(), before + 1);
         QVERIFY(chat.messages().last().burnAfter);
         // The toggle stays on for the next text.
         QVERIFY(chat.view.composer()->burnAfterRead());

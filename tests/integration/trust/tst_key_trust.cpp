@@ -212,10 +212,11 @@ private slots:
         QVERIFY(safety.digits() != oldDigits);
         QCOMPARE(view.body(), ChatViewState::List); // reading still works
 
-        // "取消" sends nothing and keeps the text.
+        // "取消" sends nothing and gives the text back.
         view.composer()->setText("the code is 1234");
         view.composer()->submit();
         QTRY_VERIFY(view.keyGuard()->confirming());
+        QCOMPARE(view.composer()->text(), QString());
         view.keyGuard()->cancelSend();
         QVERIFY(!view.keyGuard()->confirming());
         QCOMPARE(view.composer()->text(), QStringLiteral("the code is 1234"));
@@ -300,7 +301,7 @@ private slots:
         QTRY_VERIFY(view.keyGuard()->confirming());
         QVERIFY(view.keyGuard()->keyChanged());
         QCOMPARE(_carolsNewest().id, newestBefore);
-        QCOMPARE(view.composer()->text(), QStringLiteral("the door code is 4821"));
+        QCOMPARE(view.composer()->text(), QString()); // held by the question; "取消" puts it back
 
         // "仍然发送": sealed for the key the server presents now, which carol holds.
         view.keyGuard()->confirmSend();

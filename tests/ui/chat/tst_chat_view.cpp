@@ -17,6 +17,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace parlo;
 using namespace parlo::test;
@@ -359,6 +360,63 @@ private slots:
         QTRY_COMPARE(chat.chatState()->messages()->messages().last().content, QStringLiteral("清单.txt"));
         // The sent file is the newest row, at the bottom.
         QTRY_COMPARE(chat.key(0), QString::number(chat.chatState()->messages()->messages().last().id));
+    }
+
+    // What the user does while the chat still looks at the friend list before its first
+    // send is kept, and carried out in the order it was done: nothing is replaced.
+    void actionsTakenDuringTheKeyCheckAllGoInOrder()
+    {
+        ChatWindow chat(_server->baseUrl(), "alice", *_bob, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.chatState() && !chat.chatState()->history()->initialLoading());
+        ChatViewState *state = chat.chatState();
+        const qsizetype before = state->messages()->messages().size();
+        QTemporaryDir folder;
+        for (const char *name : {"dropped-1.txt", "chosen.txt", "dropped-2.txt"})
+            writeFile(folder.filePath(name), name);
+        const auto file = [&folder](const char *name) { return QUrl::fromLocalFile(folder.filePath(name)); };
+        QStringList started;
+        connect(state->messages(), &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &, int first) {
+                    const QModelIndex row = state->messages()->index(first);
+                    if (row.data(MessageListModel::PendingRole).toBool())
+                        started << row.data(MessageListModel::FileNameRole).toString();
+                });
+
+        // The server holds the friend list back until everything has been done.
+        _server->pause(true);
+        chat.drag(QEvent::DragEnter, {file("dropped-1.txt")});
+        chat.drag(QEvent::Drop, {file("dropped-1.txt")});
+        state->uploads()->sendChosen(file("chosen.txt")); // what the file dialog's "Open" does
+        chat.find("messageInput")->forceActiveFocus();
+        typeInto(chat.window.get(), "one");
+        QTest::keyClick(chat.window.get(), Qt::Key_Return);
+        typeInto(chat.window.get(), "two");
+        QTest::keyClick(chat.window.get(), Qt::Key_Return);
+        chat.drag(QEvent::DragEnter, {file("dropped-2.txt")});
+        chat.drag(QEvent::Drop, {file("dropped-2.txt")});
+        QCOMPARE(state->composer()->text(), QString());
+        QVERIFY(started.isEmpty());
+        _server->pause(false);
+
+        QTRY_COMPARE(started, (QStringList{"dropped-1.txt", "chosen.txt", "dropped-2.txt"}));
+        // What arrived since, as the list shows it: a file by its name, a text by its words.
+        const auto arrived = [state, before] {
+            QStringList shown;
+            const QList<Message> &messages = state->messages()->messages();
+            for (qsizetype i = before; i < messages.size(); ++i)
+                shown << (messages[i].type == QLatin1String("text")
+                              ? state->messages()->decryptedText(messages[i].id)
+                              : messages[i].content);
+            return shown;
+        };
+        const QStringList all{"dropped-1.txt", "chosen.txt", "dropped-2.txt", "one", "two"};
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(all.cbegin(), all.cend(),
+                        [&arrived](const QString &one) { return arrived().contains(one); }),
+            10000);
+        QCOMPARE(arrived().size(), all.size());
+        QVERIFY(arrived().indexOf("one") < arrived().indexOf("two"));
     }
 
     void pendingBubbleShowsProgressAndGoes()
