@@ -84,6 +84,8 @@ QCoro::Task<> ChatComposer::_send(Outgoing outgoing)
         emit toast(friendlyError(e));
         co_return;
     }
+    if (app)
+        app->refresh();
     // The new message shows with the reload, not before; the reload's own failure shows
     // in the history and never makes the sent text look unsent.
     if (self && _ctx.open)

@@ -186,6 +186,58 @@ private slots:
         QCOMPARE(chat.messages().size(), before + 1);
     }
 
+    // One's own send, forward and recall reach the conversation list at once, as an
+    // event from the server does for a message that comes in.
+    void ownSendsForwardsAndRecallsRefreshTheConversationList()
+    {
+        auto lena = _account("lena", "I10");
+        auto mia = _account("mia", "I11");
+        auto nico = _account("nico", "I12");
+        await(lena->messaging().addFriend("mia"));
+        await(lena->messaging().addFriend("nico"));
+        await(nico->messaging().sendText(lena->id(), QStringLiteral("早"), lena->publicKey(), std::nullopt,
+                                         std::nullopt));
+        SignedInClient laptop(_server->baseUrl());
+        laptop.login(QStringLiteral("lena"));
+        AppState &state = lena->state;
+        await(state.refresh());
+        const auto top = [&state] { return state.conversations().value(0); };
+        QCOMPARE(top().peerId, nico->id());
+
+        // A text to mia, who had no message yet: her row goes to the top with its preview.
+        OpenChat chat(*lena, *mia);
+        chat.view.composer()->setText(QStringLiteral("你好"));
+        chat.view.composer()->submit();
+        QTRY_COMPARE(top().peerId, mia->id());
+        QCOMPARE(top().lastMessageType.value_or(QString()), QStringLiteral("text"));
+
+        // Nico writes again; then a file to mia brings her back to the top.
+        await(nico->messaging().sendText(lena->id(), QStringLiteral("在吗"), lena->publicKey(), std::nullopt,
+                                         std::nullopt));
+        await(state.refresh());
+        QCOMPARE(top().peerId, nico->id());
+        await(chat.view.uploads()->startUpload(QByteArray("minutes"), QStringLiteral("minutes.txt")));
+        QTRY_COMPARE(top().peerId, mia->id());
+        QCOMPARE(top().lastMessageType.value_or(QString()), QStringLiteral("file"));
+
+        // A forward to another own device begins that device's conversation.
+        const qint64 greeting = chat.messages().first().id;
+        QTRY_VERIFY(!chat.view.messages()->decryptedText(greeting).isEmpty());
+        const ForwardTarget toLaptop{lena->id(), QStringLiteral("laptop"), lena->publicKey(),
+                                     laptop.state.deviceId()};
+        QVERIFY(toLaptop.deviceId);
+        await(chat.view.actions()->forwardMessage(greeting, toLaptop));
+        QCOMPARE(chat.toastTexts().last(), QStringLiteral("已转发给 laptop"));
+        QTRY_COMPARE(top().deviceId.value_or(QString()), *toLaptop.deviceId);
+
+        // A recall asks for the list afresh as well.
+        QTRY_VERIFY(!state.loading());
+        bool refreshed = false;
+        connect(&state, &AppState::changed, this, [&] { refreshed = refreshed || state.loading(); });
+        await(chat.view.actions()->recallMessage(chat.messages().last().id));
+        QTRY_VERIFY(refreshed);
+    }
+
     void burnToggleMarksTheTextsSent()
     {
         OpenChat chat(*_alice, *_bob);
