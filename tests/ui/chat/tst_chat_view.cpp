@@ -434,10 +434,22 @@ private slots:
         QTRY_VERIFY(part("pendingStatus"));
         QCOMPARE(part("pendingStatus")->property("text").toString(), QStringLiteral("正在发送 0% · 2.0 KB"));
         QVERIFY(part("pendingProgress")->property("indeterminate").toBool());
+        // The indeterminate bar runs for a few frames before the first report comes.
+        QSignalSpy frames(chat.window.get(), &QQuickWindow::frameSwapped);
+        QTRY_VERIFY(frames.size() >= 3);
         state->messages()->setPendingProgress(-7, 0.404);
         QTRY_COMPARE(part("pendingStatus")->property("text").toString(),
                      QStringLiteral("正在发送 40% · 2.0 KB"));
         QVERIFY(!part("pendingProgress")->property("indeterminate").toBool());
+        // The bar fills exactly what its text says, wherever the running piece had got to.
+        QQuickItem *fill = part("progressFill");
+        QVERIFY(fill && fill->isVisible());
+        const QQuickItem *track = fill->parentItem();
+        const qreal left = std::clamp(fill->x(), 0.0, track->width());
+        const qreal right = std::clamp(fill->x() + fill->width(), 0.0, track->width());
+        QVERIFY2(qAbs((right - left) / track->width() - 0.404) < 0.005,
+                 qPrintable(
+                     QStringLiteral("filled from %1 to %2 of %3").arg(left).arg(right).arg(track->width())));
         state->messages()->removePending(-7);
         QTRY_VERIFY(!part("pendingStatus"));
 
