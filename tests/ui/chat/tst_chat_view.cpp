@@ -1,5 +1,6 @@
 #include "app_state_provider.h"
 #include "coro_test.h"
+#include "models/file_metadata.h"
 #include "qml_warnings.h"
 #include "screens/chat/chat_view_state.h"
 #include "server_process.h"
@@ -38,6 +39,9 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
 const QString chatView = QStringLiteral(
     "ChatView { objectName: \"chat\"; anchors.fill: parent; peerId: %1; peerName: \"Bob 鲍勃\"; "
     "peerPublicKey: \"%2\" }");
+// The view with the window's toasts over it, as the application shows them.
+const QString chatViewWithToasts =
+    chatView + QStringLiteral("\nToastView { anchors.fill: parent; queue: Toast.queue }");
 // The page on a stack, above a first page that stays when it is gone.
 const QString chatPage = QStringLiteral(
     "StackView { objectName: \"stack\"; anchors.fill: parent; initialItem: Item {}\n"
@@ -463,6 +467,59 @@ private slots:
         QVERIFY(inserted.value(0).startsWith(QStringLiteral("pending_")));
         QTRY_VERIFY(!part("pendingStatus"));
         QCOMPARE(state->messages()->messages().last().content, QStringLiteral("data.bin"));
+    }
+
+    // A click on the peer's file card shows that the file is being saved until it is, takes
+    // no second click meanwhile, and tells where it went above the input row, never over
+    // what is being typed.
+    void savingAFileShowsItsProgressOnceAndTellsAboveTheInput()
+    {
+        const FileUploadInfo stored = await(
+            _carol->files().uploadEncryptedFile(QByteArray("Q3 numbers"), "季度.xlsx", _alice->publicKey()));
+        await(_carol->messaging().sendFileMessage(
+            "季度.xlsx", storedFileMetadata(stored.fileId, stored.encryptedFileKey, "季度.xlsx", stored.size),
+            _alice->id(), std::nullopt, std::nullopt, "file"));
+        ChatWindow chat(_server->baseUrl(), "alice", *_carol, chatViewWithToasts);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.chatState() && !chat.chatState()->history()->initialLoading());
+        QTemporaryDir downloads;
+        chat.chatState()->setMediaFolders({downloads.path(), downloads.path()});
+        QSignalSpy toasts(chat.chatState(), &ChatViewState::toast);
+        QQuickItem *detail = nullptr;
+        QTRY_VERIFY((detail = findItem(chat.row(0), QStringLiteral("fileDetail"))));
+        QVERIFY(detail->property("text").toString().endsWith(QStringLiteral("点击保存")));
+
+        chat.find("messageInput")->forceActiveFocus();
+        typeInto(chat.window.get(), "typed meanwhile");
+        // The server holds the download back while the card is looked at.
+        _server->pause(true);
+        QQuickItem *name = findItem(chat.row(0), QStringLiteral("fileName"));
+        QTest::mouseDClick(chat.window.get(), Qt::LeftButton, {},
+                           name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());
+        QTRY_COMPARE(detail->property("text").toString(), QStringLiteral("正在保存…"));
+        QTRY_VERIFY(findItem(chat.row(0), QStringLiteral("fileSaving"))->isVisible());
+        QTest::mouseClick(chat.window.get(), Qt::LeftButton, {},
+                          name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());
+        _server->pause(false);
+
+        QTRY_COMPARE(toasts.size(), 1);
+        const QString saved = QDir(downloads.path()).filePath(QStringLiteral("季度.xlsx"));
+        QCOMPARE(toasts.first().first().toString(),
+                 QStringLiteral("已保存到 ") + QDir::toNativeSeparators(saved));
+        QCOMPARE(QDir(downloads.path()).entryList(QDir::Files), QStringList{QStringLiteral("季度.xlsx")});
+        QTRY_VERIFY(detail->property("text").toString().endsWith(QStringLiteral("点击保存")));
+
+        QQuickItem *toast = chat.find("toast");
+        QTRY_VERIFY(toast->isVisible());
+        QCOMPARE(chat.find("toastText")->property("text").toString(), toasts.first().first().toString());
+        QQuickItem *field = chat.find("inputField");
+        const QRectF toastBox = toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height()));
+        const QRectF fieldBox = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+        QVERIFY2(toastBox.bottom() < fieldBox.top(),
+                 qPrintable(QStringLiteral("toast ends at %1, the field begins at %2")
+                                .arg(toastBox.bottom())
+                                .arg(fieldBox.top())));
+        QCOMPARE(chat.chatState()->composer()->text(), QStringLiteral("typed meanwhile"));
     }
 
     void viewerOpensOverTheWindowAndCloses()
