@@ -1,7 +1,8 @@
 import QtQuick
 import Parlo
 
-// Shows the toasts of `queue` floating at the bottom centre of the area it fills.
+// Shows the toasts of `queue` floating at the bottom centre of the area it fills,
+// above what the queue's bottom clearance keeps free.
 Item {
     id: view
 
@@ -12,7 +13,7 @@ Item {
         objectName: "toast"
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
+        anchors.bottomMargin: 24 + (view.queue ? view.queue.bottomClearance : 0)
         width: Math.min(message.implicitWidth + 2 * 16, view.width - 2 * 24)
         height: message.implicitHeight + 2 * 14
         radius: Theme.styles.toastRadius

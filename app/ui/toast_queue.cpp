@@ -34,6 +34,14 @@ void ToastQueue::setDuration(int ms)
     emit durationChanged();
 }
 
+void ToastQueue::setBottomClearance(qreal height)
+{
+    if (qFuzzyCompare(_bottomClearance, height))
+        return;
+    _bottomClearance = height;
+    emit bottomClearanceChanged();
+}
+
 void ToastQueue::show(const QString &message)
 {
     if (_phase == Phase::Idle)

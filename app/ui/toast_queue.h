@@ -25,6 +25,10 @@ class ToastQueue : public QObject {
     Q_PROPERTY(QString text READ text NOTIFY textChanged)
     Q_PROPERTY(bool showing READ showing NOTIFY showingChanged)
     Q_PROPERTY(int duration READ duration WRITE setDuration NOTIFY durationChanged)
+    // The height at the bottom of the window that toasts keep clear of, so that they
+    // never hide what is being typed there.
+    Q_PROPERTY(
+        qreal bottomClearance READ bottomClearance WRITE setBottomClearance NOTIFY bottomClearanceChanged)
 
 public:
     static constexpr int defaultDuration = 4000;
@@ -41,6 +45,8 @@ public:
     bool showing() const { return _showing; }
     int duration() const { return _duration; }
     void setDuration(int ms);
+    qreal bottomClearance() const { return _bottomClearance; }
+    void setBottomClearance(qreal height);
 
     Q_INVOKABLE void show(const QString &message);
 
@@ -48,6 +54,7 @@ signals:
     void textChanged();
     void showingChanged();
     void durationChanged();
+    void bottomClearanceChanged();
 
 private:
     enum class Phase { Idle, Showing, Leaving };
@@ -59,6 +66,7 @@ private:
     QString _text;
     bool _showing = false;
     int _duration = defaultDuration;
+    qreal _bottomClearance = 0;
     Phase _phase = Phase::Idle;
     QTimer _timer;
 };

@@ -14,6 +14,14 @@ Item {
 
     implicitHeight: 76
 
+    // While the row shows, toasts float above the field, never over what is typed.
+    Binding {
+        target: row.Toast.queue
+        property: "bottomClearance"
+        value: row.height - field.y
+        when: row.visible && row.Toast.queue !== null
+    }
+
     Rectangle {
         id: field
         objectName: "inputField"

@@ -16,10 +16,10 @@ Item {
     property MediaSaving saving
 
     readonly property bool downloadable: !mine && !recalled
-    readonly property bool busy: {
-        saving ? saving.revision : 0
-        return saving ? saving.isSaving(messageId) : false
-    }
+    // Follows `revision`, which changes whenever a save starts or ends. It must be used,
+    // not only read: the compiled binding drops a read whose value goes nowhere, and
+    // with it the dependency.
+    readonly property bool busy: saving !== null && saving.revision >= 0 && saving.isSaving(messageId)
     readonly property string detail: {
         if (busy)
             return "正在保存…"
@@ -99,6 +99,7 @@ Item {
                 height: 32
                 visible: card.busy || card.downloadable
                 Spinner {
+                    objectName: "fileSaving"
                     anchors.centerIn: parent
                     visible: card.busy
                     color: card.textColor

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Parlo
 
 // An upload in progress: its name, a progress bar and a way to cancel it.
@@ -37,34 +36,13 @@ Column {
         }
     }
 
-    ProgressBar {
-        id: bar
+    AppProgressBar {
         objectName: "pendingProgress"
         width: pending.width - 2 * pending.padding
         value: pending.progress
         indeterminate: pending.progress <= 0
-        background: Rectangle {
-            implicitHeight: 3
-            radius: 1.5
-            color: Qt.rgba(1, 1, 1, 0.3)
-        }
-        contentItem: Item {
-            clip: true
-            Rectangle {
-                id: fill
-                height: parent.height
-                radius: 1.5
-                color: Theme.colors.onAccent
-                width: bar.indeterminate ? parent.width * 0.3 : bar.visualPosition * parent.width
-                XAnimator on x {
-                    running: bar.indeterminate && bar.visible
-                    from: -fill.width
-                    to: bar.width
-                    duration: 1100
-                    loops: Animation.Infinite
-                }
-            }
-        }
+        trackColor: Qt.rgba(1, 1, 1, 0.3)
+        fillColor: Theme.colors.onAccent
     }
 
     Row {

@@ -15,8 +15,19 @@ ChatComposer::ChatComposer(ChatContext &context, ChatHistory &history, KeyChange
 
 void ChatComposer::submit()
 {
-    if (!_text.trimmed().isEmpty())
-        _keyGuard.whenConfirmed([this] { send(); });
+    const QString text = _text.trimmed();
+    if (text.isEmpty() || !_ctx.app || !_ctx.app->messaging())
+        return;
+    // What is typed from now on is the next message.
+    setText({});
+    _keyGuard.whenConfirmed([this, outgoing = Outgoing{text, _burnAfterRead}] { _enqueue(outgoing); },
+                            [this, text] { _putBack(text); });
+}
+
+void ChatComposer::_putBack(const QString &text)
+{
+    if (_text.isEmpty())
+        setText(text);
 }
 
 void ChatComposer::setText(const QString &text)
@@ -35,34 +46,50 @@ void ChatComposer::setBurnAfterRead(bool on)
     emit burnAfterReadChanged();
 }
 
-QCoro::Task<> ChatComposer::send()
+void ChatComposer::_enqueue(Outgoing outgoing)
 {
-    const QString text = _text.trimmed();
-    const MessagingService *messaging = _ctx.app ? _ctx.app->messaging() : nullptr;
-    if (text.isEmpty() || !messaging)
+    _outbox.append(std::move(outgoing));
+    if (!_sending)
+        _sendQueued();
+}
+
+QCoro::Task<> ChatComposer::_sendQueued()
+{
+    const QPointer<ChatComposer> self(this);
+    _sending = true;
+    while (!_outbox.isEmpty()) {
+        co_await _send(_outbox.takeFirst());
+        if (!self)
+            co_return;
+    }
+    _sending = false;
+}
+
+QCoro::Task<> ChatComposer::_send(Outgoing outgoing)
+{
+    const QPointer<AppState> app = _ctx.app;
+    if (!app || !app->messaging())
         co_return;
-    setText({});
+    // A copy: a sign-out meanwhile cannot pull the service from under the request.
+    const MessagingService messaging = *app->messaging();
     const QPointer<ChatComposer> self(this);
     const ChatPeer peer = _ctx.peer;
-    const std::optional<QString> ownDevice = _ctx.app->deviceId();
-    QString error;
     try {
-        co_await messaging->sendText(peer.id, text, peer.publicKey, ownDevice, peer.deviceId, _burnAfterRead);
-        if (!self || !_ctx.open)
-            co_return;
-        // The new message shows with the reload, not before.
-        co_await _history.load();
-        if (!self || !_ctx.open)
-            co_return;
-        error = _history.loadError();
+        co_await messaging.sendText(peer.id, outgoing.text, peer.publicKey, app->deviceId(), peer.deviceId,
+                                    outgoing.burnAfterRead);
     } catch (const std::exception &e) {
-        error = friendlyError(e);
-    }
-    if (error.isEmpty() || !self || !_ctx.open)
+        if (!self || !_ctx.open)
+            co_return;
+        _putBack(outgoing.text);
+        emit toast(friendlyError(e));
         co_return;
-    if (_text.isEmpty())
-        setText(text);
-    emit toast(error);
+    }
+    if (app)
+        app->refresh();
+    // The new message shows with the reload, not before; the reload's own failure shows
+    // in the history and never makes the sent text look unsent.
+    if (self && _ctx.open)
+        co_await _history.load();
 }
 
 } // namespace parlo

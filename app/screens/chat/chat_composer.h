@@ -3,6 +3,7 @@
 #include "screens/chat/chat_context.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,8 +12,10 @@ namespace parlo {
 class ChatHistory;
 class KeyChangeGuard;
 
-// The text being written in an open chat and how it is sent: a text that fails to go
-// comes back into the field, unless the user has typed something new meanwhile.
+// The text being written in an open chat and how it is sent: a text leaves the field
+// as it is sent, texts go one after the other in the order they were sent, and one
+// that fails to go (or whose send the user cancels) comes back, unless the user has
+// typed something new meanwhile.
 class ChatComposer : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -30,9 +33,8 @@ public:
     bool burnAfterRead() const { return _burnAfterRead; }
     void setBurnAfterRead(bool on);
 
-    // Sends, once confirmed when the peer's key changed.
+    // Sends the text as it stands now, once confirmed when the peer's key changed.
     Q_INVOKABLE void submit();
-    QCoro::Task<> send();
 
 signals:
     void textChanged();
@@ -40,11 +42,24 @@ signals:
     void toast(const QString &message);
 
 private:
+    struct Outgoing {
+        QString text;
+        bool burnAfterRead = false;
+    };
+
+    // Sends after the texts before it have gone.
+    void _enqueue(Outgoing outgoing);
+    QCoro::Task<> _sendQueued();
+    QCoro::Task<> _send(Outgoing outgoing);
+    void _putBack(const QString &text);
+
     ChatContext &_ctx;
     ChatHistory &_history;
     KeyChangeGuard &_keyGuard;
     QString _text;
     bool _burnAfterRead = false;
+    QList<Outgoing> _outbox;
+    bool _sending = false;
 };
 
 } // namespace parlo

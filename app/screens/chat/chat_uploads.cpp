@@ -163,7 +163,7 @@ QCoro::Task<bool> ChatUploads::sendFileBytes(FileContent content, QString name,
                                              std::optional<FileRecipient> to, FileSender::Progress onProgress,
                                              QPointer<CancelToken> cancelToken)
 {
-    const AppState *app = _ctx.app;
+    const QPointer<AppState> app = _ctx.app;
     if (!app || !app->files() || !app->messaging() || !app->session())
         co_return false;
     const FileSender sender(*app->messaging(), *app->files(), app->lan(), *app->session(), app->deviceId());
@@ -175,6 +175,8 @@ QCoro::Task<bool> ChatUploads::sendFileBytes(FileContent content, QString name,
     try {
         const Message sent =
             co_await sender.send(content, name, recipient, std::move(onProgress), std::move(cancelToken));
+        if (app)
+            app->refresh();
         if (_gone(self))
             co_return true;
         if (content.inMemory())

@@ -5,6 +5,8 @@
 #include "state/app_state.h"
 #include "utils/errors.h"
 
+#include <QDir>
+
 namespace parlo {
 
 MediaSaving::MediaSaving(ChatContext &context, QObject *parent) : QObject(parent), _ctx(context) {}
@@ -48,7 +50,7 @@ QCoro::Task<> MediaSaving::saveFile(qint64 messageId)
     QString notice;
     try {
         const QString path = co_await saveMessageFile(*files, *message, _ctx.peer.publicKey, folders);
-        notice = QStringLiteral("已保存到 ") + path;
+        notice = QStringLiteral("已保存到 ") + QDir::toNativeSeparators(path);
     } catch (const std::exception &e) {
         notice = friendlyError(e);
     }

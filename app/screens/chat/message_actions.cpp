@@ -80,6 +80,7 @@ QCoro::Task<> MessageActions::recallMessage(qint64 messageId)
     if (!messaging)
         co_return;
     const QPointer<MessageActions> self(this);
+    const QPointer<AppState> app = _ctx.app;
     try {
         co_await messaging->recall(messageId);
     } catch (const std::exception &e) {
@@ -87,6 +88,8 @@ QCoro::Task<> MessageActions::recallMessage(qint64 messageId)
             emit toast(friendlyError(e));
         co_return;
     }
+    if (app)
+        app->refresh();
     if (!_gone(self))
         co_await _history.load();
 }
@@ -129,6 +132,7 @@ QCoro::Task<> MessageActions::_send(qint64 messageId, ForwardTarget target)
         co_return;
     Message original = *message;
     const QPointer<MessageActions> self(this);
+    const QPointer<AppState> app = _ctx.app;
     bool sent = false;
     try {
         if (original.type == QLatin1String("text"))
@@ -140,6 +144,8 @@ QCoro::Task<> MessageActions::_send(qint64 messageId, ForwardTarget target)
             emit toast(friendlyError(e));
         co_return;
     }
+    if (sent && app)
+        app->refresh();
     if (sent && !_gone(self))
         emit toast(QStringLiteral("已转发给 ") + target.name);
 }

@@ -27,7 +27,7 @@ void KeyChangeGuard::close()
 {
     if (_ctx.app)
         disconnect(_ctx.app, nullptr, this, nullptr);
-    _pending = {};
+    _waiting.clear();
     _setConfirming(false);
 }
 
@@ -67,13 +67,13 @@ QCoro::Task<> KeyChangeGuard::_lookAtFriends()
         _decideWhenReady();
 }
 
-void KeyChangeGuard::whenConfirmed(std::function<void()> send)
+void KeyChangeGuard::whenConfirmed(std::function<void()> send, std::function<void()> refused)
 {
     if (!_trust()) {
         send();
         return;
     }
-    _pending = std::move(send);
+    _waiting.append({std::move(send), std::move(refused)});
     // A look started when the chat opened and still on its way serves as well.
     if (!_lookedBeforeSend && _looksRunning == 0)
         _lookAtFriends();
@@ -83,15 +83,21 @@ void KeyChangeGuard::whenConfirmed(std::function<void()> send)
 
 void KeyChangeGuard::_decideWhenReady()
 {
-    if (_looksRunning > 0 || !_pending || _confirming)
+    if (_looksRunning > 0 || _waiting.isEmpty() || _confirming)
         return;
     const KeyTrust *trust = _trust();
     if (trust && trust->needsSendConfirmation(_ctx.peer.id)) {
         _setConfirming(true);
         return;
     }
-    const std::function<void()> send = std::exchange(_pending, {});
-    send();
+    _sendWaiting();
+}
+
+void KeyChangeGuard::_sendWaiting()
+{
+    const QList<WaitingSend> waiting = std::exchange(_waiting, {});
+    for (const WaitingSend &w : waiting)
+        w.send();
 }
 
 void KeyChangeGuard::accept()
@@ -102,18 +108,24 @@ void KeyChangeGuard::accept()
 
 void KeyChangeGuard::confirmSend()
 {
-    const std::function<void()> send = std::exchange(_pending, {});
+    if (!_confirming)
+        return;
     _setConfirming(false);
     if (KeyTrust *trust = _trust())
         trust->confirmSend(_ctx.peer.id);
-    if (send && _ctx.open)
-        send();
+    if (_ctx.open)
+        _sendWaiting();
 }
 
 void KeyChangeGuard::cancelSend()
 {
-    _pending = {};
+    if (!_confirming)
+        return;
     _setConfirming(false);
+    const QList<WaitingSend> refused = std::exchange(_waiting, {});
+    for (const WaitingSend &w : refused)
+        if (w.refused)
+            w.refused();
 }
 
 void KeyChangeGuard::_setConfirming(bool confirming)

@@ -3,6 +3,7 @@
 #include "screens/chat/chat_context.h"
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -39,8 +40,9 @@ public:
 
     // Runs `send` now, or keeps it until the user answers when the key changed and
     // no send was confirmed since; the first send of the chat waits for a fresh look
-    // at the friend list before that is decided. A send kept earlier is replaced.
-    void whenConfirmed(std::function<void()> send);
+    // at the friend list before that is decided. Sends kept meanwhile wait behind it
+    // and run in the order they came; `refused` runs for each one the user cancels.
+    void whenConfirmed(std::function<void()> send, std::function<void()> refused = {});
 
     // Pins the key the server presents now: the warning goes for good.
     Q_INVOKABLE void accept();
@@ -58,16 +60,22 @@ private:
     KeyTrust *_trust() const;
     void _update();
     QCoro::Task<> _lookAtFriends();
+    struct WaitingSend {
+        std::function<void()> send;
+        std::function<void()> refused;
+    };
+
     // Once no look is on its way: sends what is kept, or asks first.
     void _decideWhenReady();
+    void _sendWaiting();
     void _setConfirming(bool confirming);
 
     ChatContext &_ctx;
     bool _keyChanged = false;
     bool _verified = false;
     bool _confirming = false;
-    // The send that waits for the look at the friend list or for the user's answer.
-    std::function<void()> _pending;
+    // The sends that wait for the look at the friend list or for the user's answer.
+    QList<WaitingSend> _waiting;
     int _looksRunning = 0;
     bool _lookedBeforeSend = false;
 };

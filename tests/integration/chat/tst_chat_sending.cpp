@@ -95,7 +95,8 @@ private slots:
         qputenv("HOME", _home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", _home.filePath(".config").toUtf8());
         _server = std::make_unique<ServerProcess>(
-            QStringList{"I1", "I2", "I3", "I4", "I5", "I6", "I7", "I8", "I9"}, _serverData.path());
+            QStringList{"I1", "I2", "I3", "I4", "I5", "I6", "I7", "I8", "I9", "I10", "I11", "I12"},
+            _serverData.path());
         QVERIFY2(_server->start(), qPrintable(_server->error()));
         _alice = _account("alice", "I1");
         _bob = _account("bob", "I2");
@@ -108,41 +109,119 @@ private slots:
         OpenChat chat(*_alice, *_bob);
         ChatComposer *composer = chat.view.composer();
         composer->setText(QStringLiteral("  晚上一起吃饭？ "));
-        await(composer->send());
-        QCOMPARE(composer->text(), QString());
-        QCOMPARE(chat.messages().size(), 1);
+        composer->submit();
+        QCOMPARE(composer->text(), QString()); // taken as it stood
+        QTRY_COMPARE(chat.messages().size(), 1);
         QTRY_COMPARE(chat.view.messages()->decryptedText(chat.messages().last().id),
                      QStringLiteral("晚上一起吃饭？"));
 
         // White space only sends nothing and stays as typed.
         composer->setText(QStringLiteral(" \n\t "));
-        await(composer->send());
+        composer->submit();
         QCOMPARE(composer->text(), QStringLiteral(" \n\t "));
-        QCOMPARE(chat.messages().size(), 1);
 
         // Carol is no friend of alice: the server refuses, the text comes back.
         OpenChat stranger(*_alice, *_carol);
         stranger.view.composer()->setText(QStringLiteral("hello"));
-        await(stranger.view.composer()->send());
+        stranger.view.composer()->submit();
+        QTRY_COMPARE(stranger.toasts.size(), 1);
         QCOMPARE(stranger.view.composer()->text(), QStringLiteral("hello"));
-        QCOMPARE(stranger.toasts.size(), 1);
         QVERIFY(!stranger.toastTexts().first().isEmpty());
 
         // Typed while the send was under way: the new text stays, the error still shows.
-        QCoro::Task<> sending = stranger.view.composer()->send();
+        stranger.view.composer()->submit();
         QCOMPARE(stranger.view.composer()->text(), QString());
         stranger.view.composer()->setText(QStringLiteral("second thought"));
-        await(std::move(sending));
+        QTRY_COMPARE(stranger.toasts.size(), 2);
         QCOMPARE(stranger.view.composer()->text(), QStringLiteral("second thought"));
-        QCOMPARE(stranger.toasts.size(), 2);
+        QCOMPARE(chat.messages().size(), 1);
+    }
+
+    // The reload after a send only brings the message into the list: when it fails, the
+    // text has gone all the same and is neither put back nor reported as unsent.
+    void aSentTextStaysSentWhenTheReloadAfterItFails()
+    {
+        OpenChat chat(*_alice, *_bob);
+        const qsizetype before = chat.messages().size();
+        bool serverGone = false;
+        connect(chat.view.history(), &ChatHistory::loadingChanged, this, [&] {
+            if (chat.view.history()->loading() && !serverGone) {
+                serverGone = true;
+                _server->kill();
+            }
+        });
+        chat.view.composer()->setText(QStringLiteral("are you still there?"));
+        chat.view.composer()->submit();
+        QTRY_VERIFY(serverGone && !chat.view.history()->loading());
+        QVERIFY(!chat.view.history()->loadError().isEmpty());
+        QCOMPARE(chat.view.composer()->text(), QString());
+        QCOMPARE(chat.toasts.size(), 0);
+
+        QVERIFY2(_server->restart(), qPrintable(_server->error()));
+        await(chat.view.history()->load());
+        QCOMPARE(chat.messages().size(), before + 1);
+    }
+
+    // One's own send, forward and recall reach the conversation list at once, as an
+    // event from the server does for a message that comes in.
+    void ownSendsForwardsAndRecallsRefreshTheConversationList()
+    {
+        auto lena = _account("lena", "I10");
+        auto mia = _account("mia", "I11");
+        auto nico = _account("nico", "I12");
+        await(lena->messaging().addFriend("mia"));
+        await(lena->messaging().addFriend("nico"));
+        await(nico->messaging().sendText(lena->id(), QStringLiteral("早"), lena->publicKey(), std::nullopt,
+                                         std::nullopt));
+        SignedInClient laptop(_server->baseUrl());
+        laptop.login(QStringLiteral("lena"));
+        AppState &state = lena->state;
+        await(state.refresh());
+        const auto top = [&state] { return state.conversations().value(0); };
+        QCOMPARE(top().peerId, nico->id());
+
+        // A text to mia, who had no message yet: her row goes to the top with its preview.
+        OpenChat chat(*lena, *mia);
+        chat.view.composer()->setText(QStringLiteral("你好"));
+        chat.view.composer()->submit();
+        QTRY_COMPARE(top().peerId, mia->id());
+        QCOMPARE(top().lastMessageType.value_or(QString()), QStringLiteral("text"));
+
+        // Nico writes again; then a file to mia brings her back to the top.
+        await(nico->messaging().sendText(lena->id(), QStringLiteral("在吗"), lena->publicKey(), std::nullopt,
+                                         std::nullopt));
+        await(state.refresh());
+        QCOMPARE(top().peerId, nico->id());
+        await(chat.view.uploads()->startUpload(QByteArray("minutes"), QStringLiteral("minutes.txt")));
+        QTRY_COMPARE(top().peerId, mia->id());
+        QCOMPARE(top().lastMessageType.value_or(QString()), QStringLiteral("file"));
+
+        // A forward to another own device begins that device's conversation.
+        const qint64 greeting = chat.messages().first().id;
+        QTRY_VERIFY(!chat.view.messages()->decryptedText(greeting).isEmpty());
+        const ForwardTarget toLaptop{lena->id(), QStringLiteral("laptop"), lena->publicKey(),
+                                     laptop.state.deviceId()};
+        QVERIFY(toLaptop.deviceId);
+        await(chat.view.actions()->forwardMessage(greeting, toLaptop));
+        QCOMPARE(chat.toastTexts().last(), QStringLiteral("已转发给 laptop"));
+        QTRY_COMPARE(top().deviceId.value_or(QString()), *toLaptop.deviceId);
+
+        // A recall asks for the list afresh as well.
+        QTRY_VERIFY(!state.loading());
+        bool refreshed = false;
+        connect(&state, &AppState::changed, this, [&] { refreshed = refreshed || state.loading(); });
+        await(chat.view.actions()->recallMessage(chat.messages().last().id));
+        QTRY_VERIFY(refreshed);
     }
 
     void burnToggleMarksTheTextsSent()
     {
         OpenChat chat(*_alice, *_bob);
+        const qsizetype before = chat.messages().size();
         chat.view.composer()->setBurnAfterRead(true);
         chat.view.composer()->setText(QStringLiteral("只看一次"));
-        await(chat.view.composer()->send());
+        chat.view.composer()->submit();
+        QTRY_COMPARE(chat.messages().size(), before + 1);
         QVERIFY(chat.messages().last().burnAfter);
         // The toggle stays on for the next text.
         QVERIFY(chat.view.composer()->burnAfterRead());

@@ -223,10 +223,11 @@ private slots:
         QVERIFY(safety.digits() != oldDigits);
         QCOMPARE(view.body(), ChatViewState::List); // reading still works
 
-        // "取消" sends nothing and keeps the text.
+        // "取消" sends nothing and gives the text back.
         view.composer()->setText("the code is 1234");
         view.composer()->submit();
         QTRY_VERIFY(view.keyGuard()->confirming());
+        QCOMPARE(view.composer()->text(), QString());
         view.keyGuard()->cancelSend();
         QVERIFY(!view.keyGuard()->confirming());
         QCOMPARE(view.composer()->text(), QStringLiteral("the code is 1234"));
@@ -311,7 +312,7 @@ private slots:
         QTRY_VERIFY(view.keyGuard()->confirming());
         QVERIFY(view.keyGuard()->keyChanged());
         QCOMPARE(_carolsNewest().id, newestBefore);
-        QCOMPARE(view.composer()->text(), QStringLiteral("the door code is 4821"));
+        QCOMPARE(view.composer()->text(), QString()); // held by the question; "取消" puts it back
 
         // "仍然发送": sealed for the key the server presents now, which carol holds.
         view.keyGuard()->confirmSend();
@@ -321,12 +322,20 @@ private slots:
         // The chat reads it with that key too.
         QTRY_COMPARE(view.messages()->decryptedText(sent.id), QStringLiteral("the door code is 4821"));
 
-        // The chat looked once as it opened and once before its first send; later sends ask nothing more.
-        const qsizetype looks = _server->log().count("GET /api/friends ");
+        // The chat looked once as it opened and once before its first send; later sends ask nothing
+        // more. (A send refreshes the conversation list, which reads the friends along with it.)
+        const auto looks = [this] {
+            const QByteArray log = _server->log();
+            return log.count("GET /api/friends ") - log.count("GET /api/conversations");
+        };
+        const qsizetype messagesBefore = view.messages()->messages().size();
+        QTRY_VERIFY(!_alice->state.loading());
+        const qsizetype looksBefore = looks();
         view.composer()->setText("and the alarm code is 0000");
         view.composer()->submit();
-        QTRY_VERIFY(_carolsNewest().id != sent.id);
-        QCOMPARE(_server->log().count("GET /api/friends "), looks);
+        QTRY_COMPARE(view.messages()->messages().size(), messagesBefore + 1);
+        QTRY_VERIFY(!_alice->state.loading());
+        QCOMPARE(looks(), looksBefore);
     }
 
     void aKeySwappedBeforeTheChatOpensShowsAsItOpensAndAcceptedGetsTheFile()

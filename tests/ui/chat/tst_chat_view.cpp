@@ -1,5 +1,6 @@
 #include "app_state_provider.h"
 #include "coro_test.h"
+#include "models/file_metadata.h"
 #include "qml_warnings.h"
 #include "screens/chat/chat_view_state.h"
 #include "server_process.h"
@@ -20,6 +21,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -48,6 +50,9 @@ QQuickItem *findItem(QQuickItem *root, const QString &name)
 const QString chatView = QStringLiteral(
     "ChatView { objectName: \"chat\"; anchors.fill: parent; peerId: %1; peerName: \"Bob 鲍勃\"; "
     "peerPublicKey: \"%2\" }");
+// The view with the window's toasts over it, as the application shows them.
+const QString chatViewWithToasts =
+    chatView + QStringLiteral("\nToastView { anchors.fill: parent; queue: Toast.queue }");
 // The page on a stack, above a first page that stays when it is gone.
 const QString chatPage = QStringLiteral(
     "StackView { objectName: \"stack\"; anchors.fill: parent; initialItem: Item {}\n"
@@ -470,6 +475,63 @@ private slots:
         QTRY_COMPARE(chat.key(0), QString::number(chat.chatState()->messages()->messages().last().id));
     }
 
+    // What the user does while the chat still looks at the friend list before its first
+    // send is kept, and carried out in the order it was done: nothing is replaced.
+    void actionsTakenDuringTheKeyCheckAllGoInOrder()
+    {
+        ChatWindow chat(_server->baseUrl(), "alice", *_bob, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.chatState() && !chat.chatState()->history()->initialLoading());
+        ChatViewState *state = chat.chatState();
+        const qsizetype before = state->messages()->messages().size();
+        QTemporaryDir folder;
+        for (const char *name : {"dropped-1.txt", "chosen.txt", "dropped-2.txt"})
+            writeFile(folder.filePath(name), name);
+        const auto file = [&folder](const char *name) { return QUrl::fromLocalFile(folder.filePath(name)); };
+        QStringList started;
+        connect(state->messages(), &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &, int first) {
+                    const QModelIndex row = state->messages()->index(first);
+                    if (row.data(MessageListModel::PendingRole).toBool())
+                        started << row.data(MessageListModel::FileNameRole).toString();
+                });
+
+        // The server holds the friend list back until everything has been done.
+        _server->pause(true);
+        chat.drag(QEvent::DragEnter, {file("dropped-1.txt")});
+        chat.drag(QEvent::Drop, {file("dropped-1.txt")});
+        state->uploads()->sendChosen(file("chosen.txt")); // what the file dialog's "Open" does
+        chat.find("messageInput")->forceActiveFocus();
+        typeInto(chat.window.get(), "one");
+        QTest::keyClick(chat.window.get(), Qt::Key_Return);
+        typeInto(chat.window.get(), "two");
+        QTest::keyClick(chat.window.get(), Qt::Key_Return);
+        chat.drag(QEvent::DragEnter, {file("dropped-2.txt")});
+        chat.drag(QEvent::Drop, {file("dropped-2.txt")});
+        QCOMPARE(state->composer()->text(), QString());
+        QVERIFY(started.isEmpty());
+        _server->pause(false);
+
+        QTRY_COMPARE(started, (QStringList{"dropped-1.txt", "chosen.txt", "dropped-2.txt"}));
+        // What arrived since, as the list shows it: a file by its name, a text by its words.
+        const auto arrived = [state, before] {
+            QStringList shown;
+            const QList<Message> &messages = state->messages()->messages();
+            for (qsizetype i = before; i < messages.size(); ++i)
+                shown << (messages[i].type == QLatin1String("text")
+                              ? state->messages()->decryptedText(messages[i].id)
+                              : messages[i].content);
+            return shown;
+        };
+        const QStringList all{"dropped-1.txt", "chosen.txt", "dropped-2.txt", "one", "two"};
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::all_of(all.cbegin(), all.cend(),
+                        [&arrived](const QString &one) { return arrived().contains(one); }),
+            10000);
+        QCOMPARE(arrived().size(), all.size());
+        QVERIFY(arrived().indexOf("one") < arrived().indexOf("two"));
+    }
+
     void pendingBubbleShowsProgressAndGoes()
     {
         ChatWindow chat(_server->baseUrl(), "alice", *_bob, chatView);
@@ -485,10 +547,22 @@ private slots:
         QTRY_VERIFY(part("pendingStatus"));
         QCOMPARE(part("pendingStatus")->property("text").toString(), QStringLiteral("正在发送 0% · 2.0 KB"));
         QVERIFY(part("pendingProgress")->property("indeterminate").toBool());
+        // The indeterminate bar runs for a few frames before the first report comes.
+        QSignalSpy frames(chat.window.get(), &QQuickWindow::frameSwapped);
+        QTRY_VERIFY(frames.size() >= 3);
         state->messages()->setPendingProgress(-7, 0.404);
         QTRY_COMPARE(part("pendingStatus")->property("text").toString(),
                      QStringLiteral("正在发送 40% · 2.0 KB"));
         QVERIFY(!part("pendingProgress")->property("indeterminate").toBool());
+        // The bar fills exactly what its text says, wherever the running piece had got to.
+        QQuickItem *fill = part("progressFill");
+        QVERIFY(fill && fill->isVisible());
+        const QQuickItem *track = fill->parentItem();
+        const qreal left = std::clamp(fill->x(), 0.0, track->width());
+        const qreal right = std::clamp(fill->x() + fill->width(), 0.0, track->width());
+        QVERIFY2(qAbs((right - left) / track->width() - 0.404) < 0.005,
+                 qPrintable(
+                     QStringLiteral("filled from %1 to %2 of %3").arg(left).arg(right).arg(track->width())));
         state->messages()->removePending(-7);
         QTRY_VERIFY(!part("pendingStatus"));
 
@@ -502,6 +576,59 @@ private slots:
         QVERIFY(inserted.value(0).startsWith(QStringLiteral("pending_")));
         QTRY_VERIFY(!part("pendingStatus"));
         QCOMPARE(state->messages()->messages().last().content, QStringLiteral("data.bin"));
+    }
+
+    // A click on the peer's file card shows that the file is being saved until it is, takes
+    // no second click meanwhile, and tells where it went above the input row, never over
+    // what is being typed.
+    void savingAFileShowsItsProgressOnceAndTellsAboveTheInput()
+    {
+        const FileUploadInfo stored = await(
+            _carol->files().uploadEncryptedFile(QByteArray("Q3 numbers"), "季度.xlsx", _alice->publicKey()));
+        await(_carol->messaging().sendFileMessage(
+            "季度.xlsx", storedFileMetadata(stored.fileId, stored.encryptedFileKey, "季度.xlsx", stored.size),
+            _alice->id(), std::nullopt, std::nullopt, "file"));
+        ChatWindow chat(_server->baseUrl(), "alice", *_carol, chatViewWithToasts);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.chatState() && !chat.chatState()->history()->initialLoading());
+        QTemporaryDir downloads;
+        chat.chatState()->setMediaFolders({downloads.path(), downloads.path()});
+        QSignalSpy toasts(chat.chatState(), &ChatViewState::toast);
+        QQuickItem *detail = nullptr;
+        QTRY_VERIFY((detail = findItem(chat.row(0), QStringLiteral("fileDetail"))));
+        QVERIFY(detail->property("text").toString().endsWith(QStringLiteral("点击保存")));
+
+        chat.find("messageInput")->forceActiveFocus();
+        typeInto(chat.window.get(), "typed meanwhile");
+        // The server holds the download back while the card is looked at.
+        _server->pause(true);
+        QQuickItem *name = findItem(chat.row(0), QStringLiteral("fileName"));
+        QTest::mouseDClick(chat.window.get(), Qt::LeftButton, {},
+                           name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());
+        QTRY_COMPARE(detail->property("text").toString(), QStringLiteral("正在保存…"));
+        QTRY_VERIFY(findItem(chat.row(0), QStringLiteral("fileSaving"))->isVisible());
+        QTest::mouseClick(chat.window.get(), Qt::LeftButton, {},
+                          name->mapToScene(QPointF(name->width() / 2, name->height() / 2)).toPoint());
+        _server->pause(false);
+
+        QTRY_COMPARE(toasts.size(), 1);
+        const QString saved = QDir(downloads.path()).filePath(QStringLiteral("季度.xlsx"));
+        QCOMPARE(toasts.first().first().toString(),
+                 QStringLiteral("已保存到 ") + QDir::toNativeSeparators(saved));
+        QCOMPARE(QDir(downloads.path()).entryList(QDir::Files), QStringList{QStringLiteral("季度.xlsx")});
+        QTRY_VERIFY(detail->property("text").toString().endsWith(QStringLiteral("点击保存")));
+
+        QQuickItem *toast = chat.find("toast");
+        QTRY_VERIFY(toast->isVisible());
+        QCOMPARE(chat.find("toastText")->property("text").toString(), toasts.first().first().toString());
+        QQuickItem *field = chat.find("inputField");
+        const QRectF toastBox = toast->mapRectToScene(QRectF(0, 0, toast->width(), toast->height()));
+        const QRectF fieldBox = field->mapRectToScene(QRectF(0, 0, field->width(), field->height()));
+        QVERIFY2(toastBox.bottom() < fieldBox.top(),
+                 qPrintable(QStringLiteral("toast ends at %1, the field begins at %2")
+                                .arg(toastBox.bottom())
+                                .arg(fieldBox.top())));
+        QCOMPARE(chat.chatState()->composer()->text(), QStringLiteral("typed meanwhile"));
     }
 
     void viewerOpensOverTheWindowAndCloses()
