@@ -1,4 +1,3 @@
-// GIO's headers name struct members `signals`, which Qt's headers make a keyword: GIO comes first.
 #include "platform/file_opener.h"
 
 #include <QUrl>

@@ -174,7 +174,7 @@ private slots:
         await(ben.state.refresh());
         const StorageLocation here{ben.preferencesFolder(), false};
         QVERIFY(KeyPins(here, ben.id()).pin(_ann->id()));
-        KeyPins(here, _ann->id()).setPin(ben.id(), KeyPin{ben.publicKey()});
+        KeyPins(here, _ann->id()).setPin(ben.id(), KeyPin{ben.publicKey(), false, {}});
         QSignalSpy deleted(&settings, &SettingsScreenState::accountDeleted);
         // Surrounding spaces are ignored.
         settings.deleteAccount(QStringLiteral("  ben \t"));

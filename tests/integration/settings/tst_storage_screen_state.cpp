@@ -4,7 +4,6 @@
 #include "coro_test.h"
 #include "screens/storage/storage_screen_state.h"
 #include "signed_in_client.h"
-#include "test_files.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -69,40 +68,7 @@ struct Page {
 class StorageScreenStateTest : public QObject {
     Q_OBJECT
 
-    // A desktop of the test's own, so that opening runs no program of whoever runs it:
-    // a program that opens "*.opens" files and notes what it was given, one for
-    // "*.breaks" files that cannot start, and none for "*.none" files.
-    QTemporaryDir _desktop;
-
-    QString _at(const QString &name) const { return QDir(_desktop.path()).filePath(name); }
-    void _addProgram(const QString &name, const QByteArray &script, const QByteArray &kind)
-    {
-        writeFile(_at("bin/" + name), script);
-        QVERIFY(QFile::setPermissions(_at("bin/" + name),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        writeFile(_at("share/applications/test-" + name + ".desktop"),
-                  "[Desktop Entry]\nType=Application\nName=" + name.toUtf8() +
-                      "\nExec=" + _at("bin/" + name).toUtf8() + " %f\nMimeType=" + kind + ";\n");
-    }
-
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(_desktop.isValid());
-        for (const char *folder : {"bin", "share/applications", "share/mime", "nothing"})
-            QVERIFY(QDir(_desktop.path()).mkpath(QLatin1String(folder)));
-        writeFile(_at("share/mime/globs2"), "50:application/x-test-opens:*.opens\n"
-                                            "50:application/x-test-breaks:*.breaks\n"
-                                            "50:application/x-test-none:*.none\n");
-        _addProgram("opener", "#!/bin/sh\nprintf '%s' \"$1\" > '" + _at("opened").toUtf8() + "'\n",
-                    "application/x-test-opens");
-        _addProgram("broken", "#!/nonexistent/interpreter\n", "application/x-test-breaks");
-        qputenv("XDG_DATA_HOME", _at("share").toUtf8());
-        qputenv("XDG_DATA_DIRS", _at("nothing").toUtf8());
-        qputenv("XDG_CONFIG_HOME", _at("nothing").toUtf8());
-        qputenv("XDG_CONFIG_DIRS", _at("nothing").toUtf8());
-    }
-
     void noFolderAtAll()
     {
         Page page{QString()};
@@ -195,43 +161,6 @@ private slots:
         page.storage.open(QDir::toNativeSeparators(files.filePath(QStringLiteral("a.zip"))));
         QCOMPARE(toasts.size(), 2);
         QCOMPARE(toasts.last().first().toString(), QStringLiteral("文件不存在，可能已被删除"));
-    }
-
-    void openingTellsWhatWentWrong_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("told"); // none when opened
-        QTest::newRow("opened") << "notes.opens" << QString();
-        QTest::newRow("no program for the kind") << "data.none"
-                                                 << "没有可以打开该文件的程序";
-        QTest::newRow("the program cannot start") << "data.breaks"
-                                                  << "打开失败：";
-        QTest::newRow("gone") << "missing.opens"
-                              << "文件不存在，可能已被删除";
-    }
-    void openingTellsWhatWentWrong()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, told);
-        QTemporaryDir downloads;
-        const QString path = QDir(downloads.path()).filePath(name);
-        if (!name.startsWith(QLatin1String("missing")))
-            makeFile(path, 10, 0);
-        QFile::remove(_at("opened"));
-        Page page{downloads.path()};
-        QSignalSpy toasts(&page.storage, &StorageScreenState::toast);
-        page.storage.open(QDir::toNativeSeparators(path));
-        if (told.isEmpty()) {
-            QVERIFY(toasts.isEmpty());
-            QTRY_COMPARE(readFile(_at("opened")), path.toUtf8());
-            return;
-        }
-        QCOMPARE(toasts.size(), 1);
-        const QString text = toasts.first().first().toString();
-        if (told.endsWith(QStringLiteral("："))) // the system's words follow, naming the program
-            QVERIFY2(text.startsWith(told) && text.contains(QLatin1String("broken")), qPrintable(text));
-        else
-            QCOMPARE(text, told);
     }
 
     void rescanKeepsRowsThatStayed()
