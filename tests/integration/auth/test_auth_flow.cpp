@@ -17,6 +17,12 @@ using parlo::test::awaitError;
 
 namespace {
 
+// Awaits a task for its effect alone.
+QCoro::Task<> ignoringResult(QCoro::Task<bool> task)
+{
+    co_await std::move(task);
+}
+
 const QString password = QStringLiteral(" pass word"); // a leading blank is part of it
 
 QStringList inviteCodes()
@@ -289,7 +295,7 @@ private slots:
         QCOMPARE(first.state.avatarOf(firstSession.userId), firstAvatar);
 
         // The request leaves with the first account's token; the second signs in before it returns.
-        QCoro::Task<> pending = operation == "load" ? first.state.loadProfile()
+        QCoro::Task<> pending = operation == "load" ? ignoringResult(first.state.loadProfile())
                                 : operation == "upload"
                                     ? first.state.uploadAvatar(png + "new", "n.png")
                                     : first.state.updateProfile("N", "renamed" + operation);

@@ -694,7 +694,7 @@ int main(int argc, char *argv[])
         parlo::crypto::clampPrivateKey(parlo::crypto::randomBytes(parlo::crypto::keySize))));
     parlo::KeyPins(parlo::StorageLocation{home.filePath(QStringLiteral("pickers")), false},
                    seeded.mySession().userId)
-        .setPin(seeded.aliceId(), {stalePin, false});
+        .setPin(seeded.aliceId(), {stalePin, false, {}});
     const int keyChange = renderAll(keyChangeShots, folder, signedInAs(seededUrl, seeded.mySession()));
     if (keyChange < 0)
         return 1;
