@@ -12,15 +12,11 @@ Item {
     property PictureLoader pictures
     property MediaSaving saving
 
-    readonly property var shown: {
-        pictures ? pictures.revision : 0
-        return pictures ? pictures.tile(messageId) : ({})
-    }
+    // The revision is compared, not just read: a bare read is compiled away, and
+    // with it the update when the picture or its saving changes.
+    readonly property var shown: pictures !== null && pictures.revision >= 0 ? pictures.tile(messageId) : ({})
     readonly property bool drawn: shown.drawn === true
-    readonly property bool busy: {
-        saving ? saving.revision : 0
-        return saving ? saving.isSaving(messageId) : false
-    }
+    readonly property bool busy: saving !== null && saving.revision >= 0 && saving.isSaving(messageId)
 
     implicitWidth: 220
     implicitHeight: drawn ? Math.round(220 * shown.aspect) : 150
@@ -39,10 +35,7 @@ Item {
         // `shown`, the engine would release it, and a tile built again drew nothing.
         sourceComponent: RoundedImage {
             radius: 12
-            image: {
-                tile.pictures.revision
-                return tile.pictures.picture(tile.messageId)
-            }
+            image: tile.pictures.revision >= 0 ? tile.pictures.picture(tile.messageId) : null
         }
     }
 
