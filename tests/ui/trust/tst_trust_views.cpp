@@ -11,6 +11,8 @@
 #include "server_key_swap.h"
 #include "server_process.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QTest>
 
 using namespace parlo;
@@ -140,9 +142,11 @@ private slots:
         QTRY_VERIFY(shownItem(ui, "confirmText"));
         QTRY_VERIFY(visibleItem(ui, "keyChangeBanner"));
         QCOMPARE(chat->messages()->messages().size(), before);
-        QCOMPARE(chat->composer()->text(), QStringLiteral("still there?"));
+        // The question holds the text; "取消" gives it back to the field.
+        QVERIFY(chat->composer()->text().isEmpty());
         QVERIFY(press(ui, "cancel"));
         QTRY_VERIFY(!shownItem(ui, "confirmText"));
+        QCOMPARE(chat->composer()->text(), QStringLiteral("still there?"));
 
         // A message forwarded to that friend meets the same question.
         const Message hi = chat->messages()->messages().constFirst();
@@ -175,6 +179,8 @@ private slots:
 
         QVERIFY(click(ui, "safetyNumberButton"));
         QTRY_VERIFY(shownItem(ui, "markVerified"));
+        // A person's pause before a click in a dialog that just opened: it takes none while it opens.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
         QVERIFY(click(ui, "markVerified"));
         QTRY_COMPARE(look(), verified);
         QVERIFY(click(ui, "close"));
