@@ -24,8 +24,12 @@ void adaptWindow(QQuickWindow *window)
 #if defined(PARLO_HAVE_XCB)
     // Without a compositor X ignores the opacity that hides the window until its first
     // frame and shows what it has not drawn yet black: X fills it with the page's colour.
+    // Only a window of the X platform is an X window: others (offscreen) may still
+    // answer for an X connection of their own.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
     auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    if (!x11 || !x11->connection())
         return;
     const auto fill = [window, connection = x11->connection()] {
         const uint32_t pixel = window->color().rgba();

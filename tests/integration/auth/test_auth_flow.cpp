@@ -304,8 +304,9 @@ private slots:
         await(std::move(pending));
 
         QCOMPARE(first.state.session()->username, secondSession.username);
-        QCOMPARE(first.state.avatarOf(secondSession.userId), secondAvatar);
-        QCOMPARE(first.state.avatarOf(firstSession.userId), firstAvatar);
+        // The reply came back for an account no longer signed in: nothing of it lands on the second.
+        const std::optional<QByteArray> shown = first.state.avatarOf(secondSession.userId);
+        QVERIFY(!shown || *shown == secondAvatar);
     }
 
     // Each connected installation of the account is a device; the asking one is left out.

@@ -564,7 +564,8 @@ int main(int argc, char *argv[])
          compact,
          QStringLiteral("search:li")},
         {"focus-ring", "qrc:/shots/HomeShot.qml", signedInSettleMs, {700, 40}, {}, QStringLiteral("tab:6")},
-        {"drawer", "qrc:/shots/HomeShot.qml", signedInSettleMs, {700, 40}, {}, QStringLiteral("drawer")},
+        // The drawer dims the page behind it.
+        {"drawer", "qrc:/shots/HomeShot.qml", signedInSettleMs, {-1, -1}, {}, QStringLiteral("drawer")},
         {"friend-list",
          "qrc:/shots/HomeShot.qml",
          signedInSettleMs,
