@@ -20,6 +20,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -852,6 +853,8 @@ private slots:
         QQuickItem *copy = nullptr;
         QTRY_VERIFY((copy = findItem(chat.window->contentItem(), QStringLiteral("menu_copy"))) &&
                     copy->isVisible());
+        // A person's pause: the menu's entry still moves while it opens.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval());
         chat.click(copy);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("[解密失败]"));
 
