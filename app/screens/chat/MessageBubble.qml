@@ -123,7 +123,7 @@ Item {
         }
     }
 
-    // Over the bubble only, not the empty width beside it; text selection still works below.
+    // Over the bubble only, not the empty width beside it.
     Item {
         id: pressArea
         x: bubble.x
@@ -133,8 +133,23 @@ Item {
             acceptedButtons: Qt.RightButton
             onTapped: (point) => row.menuRequested(pressArea.mapToItem(row, point.position))
         }
-        TapHandler {
-            onLongPressed: row.menuRequested(pressArea.mapToItem(row, point.position))
+        // A long press is watched, not taken: a tap handler here would keep the press
+        // from the controls in the bubble (text selection, the picture's download button).
+        PointHandler {
+            id: hold
+            acceptedButtons: Qt.LeftButton
+            onActiveChanged: active ? holdTimer.restart() : holdTimer.stop()
+            onPointChanged: {
+                const moved = Qt.point(point.position.x - point.pressPosition.x,
+                                       point.position.y - point.pressPosition.y)
+                if (Math.hypot(moved.x, moved.y) > Qt.styleHints.startDragDistance)
+                    holdTimer.stop()
+            }
+        }
+        Timer {
+            id: holdTimer
+            interval: Qt.styleHints.mousePressAndHoldInterval
+            onTriggered: row.menuRequested(pressArea.mapToItem(row, hold.point.position))
         }
     }
 

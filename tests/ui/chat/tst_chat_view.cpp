@@ -316,6 +316,22 @@ private slots:
         QTRY_VERIFY(menu->property("opened").toBool());
         QTest::keyClick(chat.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("visible").toBool());
+        // A long press on the words, which also take presses to select them.
+        const QPoint words = chat.row(0)->mapToScene(QPointF(60, 12)).toPoint();
+        QTest::mousePress(chat.window.get(), Qt::LeftButton, {}, words);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QTest::mouseRelease(chat.window.get(), Qt::LeftButton, {}, words);
+        QTest::keyClick(chat.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        // A drag across the words selects them.
+        QTest::mouseMove(chat.window.get(), words);
+        QQuickItem *selectable = nullptr;
+        QTRY_VERIFY((selectable = findItem(chat.row(0), QStringLiteral("selectableText"))));
+        const QPoint wordsEnd = selectable->mapToScene(QPointF(selectable->width() - 4, 12)).toPoint();
+        QTest::mousePress(chat.window.get(), Qt::LeftButton, {}, words);
+        QTest::mouseMove(chat.window.get(), wordsEnd, 50);
+        QTest::mouseRelease(chat.window.get(), Qt::LeftButton, {}, wordsEnd, 50);
+        QVERIFY(!selectable->property("selectedText").toString().isEmpty());
         // An entry chosen reaches the chat's actions: "转发" opens the forward picker.
         QVERIFY(QMetaObject::invokeMethod(menu, "chosen", Q_ARG(QString, QStringLiteral("forward"))));
         QObject *picker = nullptr;
@@ -670,8 +686,6 @@ private slots:
 
     void peerPictureButtonOnlySavesAndItsSpinnerTakesNoClicks()
     {
-        QSKIP("Open: in the offscreen window the click on the download button starts no save; "
-              "whether the click misses the button or the button drops it is not found yet");
         const Message picture =
             storedFile(*_dora, *_alice, QStringLiteral("海边 sea.png"), pictureBytes(300, 200));
         ChatWindow chat(_server->baseUrl(), "alice", *_dora, chatView);
@@ -684,6 +698,8 @@ private slots:
         QQuickItem *tile = chat.drawnTile(picture.id);
         QQuickItem *button = findItem(tile, QStringLiteral("pictureDownload"));
         QVERIFY(button && button->isVisible());
+        // A person clicks once the row has come in and stands still.
+        QTRY_COMPARE(chat.rowOf(picture.id)->opacity(), 1.0);
 
         chat.click(button);
         QVERIFY(state->saving()->isSaving(double(picture.id)));
