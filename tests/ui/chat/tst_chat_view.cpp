@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -142,6 +143,11 @@ public:
         const QPoint at = pointOf(list());
         QWheelEvent event(at, window->mapToGlobal(at), {}, QPoint(0, up ? 120 : -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
+        // The list reckons the wheel's speed from the time between notches.
+        static QElapsedTimer clock;
+        if (!clock.isValid())
+            clock.start();
+        event.setTimestamp(ulong(clock.elapsed()) + 1);
         QCoreApplication::sendEvent(window.get(), &event);
     }
     QQuickItem *list() const { return find("messageList"); }
@@ -793,8 +799,6 @@ private slots:
     // A tile made again after it scrolled out of the list draws its picture again.
     void picturesShowAgainAfterScrollingAwayAndBack()
     {
-        QSKIP("Open: the wheel events sent here do not yet scroll the pictures out of view and back, "
-              "so the test does not reach the rebuilt tiles");
         const QColor ownColour(30, 160, 90), peerColour(220, 180, 20);
         const Message own =
             storedFile(*_alice, *_dora, QStringLiteral("own.png"), pictureBytes(300, 200, "PNG", ownColour));
@@ -822,10 +826,11 @@ private slots:
         };
         // The wheel turned one notch at a time until `done`; up shows older messages.
         const auto scroll = [&chat](bool up, const std::function<bool()> &done) {
-            const char *end = up ? "atYEnd" : "atYBeginning"; // the list runs from the bottom up
+            const char *end = up ? "atYBeginning" : "atYEnd"; // the newest lie at the end, below
+            // A notch, and a look once the list has come to rest.
             for (int notch = 0; notch < 400 && !done() && !chat.list()->property(end).toBool(); ++notch) {
                 chat.wheel(up);
-                QTest::qWait(5);
+                QTRY_VERIFY(!chat.list()->property("moving").toBool());
             }
             QTRY_VERIFY(done());
         };
@@ -839,7 +844,7 @@ private slots:
             scroll(true, bothShown);
             QTRY_VERIFY2(drawnRight(own.id, ownColour) && drawnRight(peer.id, peerColour),
                          qPrintable(QStringLiteral("round %1").arg(round)));
-            scroll(false, [&chat] { return chat.list()->property("atYBeginning").toBool(); });
+            scroll(false, [&chat] { return chat.list()->property("atYEnd").toBool(); });
             QTRY_VERIFY(!chat.rowOf(own.id) && !chat.rowOf(peer.id));
         }
     }
