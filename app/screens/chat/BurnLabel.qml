@@ -10,6 +10,7 @@ Rectangle {
 
     Text {
         id: words
+        objectName: "burnWords"
         anchors.centerIn: parent
         text: "阅后即焚"
         textFormat: Text.PlainText

@@ -458,6 +458,21 @@ private slots:
                           burn->mapToScene(QPointF(burn->width() / 2, burn->height() / 2)).toPoint());
         QTRY_VERIFY(chat.find("burnLabel")->isVisible());
         QVERIFY(chat.chatState()->composer()->burnAfterRead());
+        // An orange pill at the header's right end, beside the safety-number button:
+        // the orange at 12 % over the header, its words in the orange itself.
+        QQuickItem *pill = chat.find("burnLabel");
+        QQuickItem *shield = chat.find("safetyNumberButton");
+        QCOMPARE(pill->mapToScene(QPointF(pill->width(), 0)).x() + 8, shield->mapToScene(QPointF(0, 0)).x());
+        const QColor header = chat.drawnAt(chat.find("chatHeader"), QPointF(4, 4));
+        const QColor orange(0xFF, 0x95, 0x00);
+        const auto blend = [&](auto part) {
+            return int(std::lround(part(header) * 0.88 + part(orange) * 0.12));
+        };
+        const QColor tint(blend(std::mem_fn(&QColor::red)), blend(std::mem_fn(&QColor::green)),
+                          blend(std::mem_fn(&QColor::blue)));
+        QVERIFY2(sameColour(chat.drawnAt(pill, QPointF(4, pill->height() / 2)), tint),
+                 qPrintable(chat.drawnAt(pill, QPointF(4, pill->height() / 2)).name()));
+        QCOMPARE(findItem(pill, QStringLiteral("burnWords"))->property("color").value<QColor>(), orange);
 
         input->forceActiveFocus();
         typeInto(chat.window.get(), "see you at 9");
