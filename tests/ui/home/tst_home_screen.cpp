@@ -479,12 +479,25 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
         QObject *drawer = ui.find("homeScreen")->findChild<QObject *>(QStringLiteral("accountDrawer"));
         QVERIFY(drawer);
+        // A point of the page well beside the drawer, as drawn.
+        const auto pageBeside = [&ui] {
+            const QPoint at(ui.window->width() - 20, ui.window->height() / 2);
+            return ui.window->grabWindow().pixelColor(at * ui.window->devicePixelRatio());
+        };
         const auto openAndClose = [&](const QString &opener) {
             QQuickItem *item = ui.find(opener);
             QVERIFY(item && item->isVisible());
+            const QColor page = pageBeside();
             QTest::mouseClick(ui.window.get(), Qt::LeftButton, {},
                               item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
             QTRY_VERIFY(drawer->property("opened").toBool());
+            // The page dims behind the drawer: black at 40 % over it.
+            const QColor dimmed = pageBeside();
+            for (auto [seen, under] : {std::pair{dimmed.red(), page.red()},
+                                       {dimmed.green(), page.green()},
+                                       {dimmed.blue(), page.blue()}})
+                QVERIFY2(qAbs(seen - under * 0.6) <= 3,
+                         qPrintable(QStringLiteral("%1 over %2").arg(dimmed.name(), page.name())));
             QTest::keyClick(ui.window.get(), Qt::Key_Escape);
             QTRY_VERIFY(!drawer->property("visible").toBool());
         };
