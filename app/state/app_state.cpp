@@ -253,6 +253,7 @@ QCoro::Task<> AppState::logout()
     _lanFiles.reset();
     _unread.stop();
     _conversations.clear();
+    _drafts.clear();
     _friends.clear();
     _keyTrust.setAccount(std::nullopt);
     _profile.clear();

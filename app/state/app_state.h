@@ -12,6 +12,7 @@
 #include "services/messaging_service.h"
 #include "services/session_store.h"
 #include "services/settings_store.h"
+#include "state/draft_book.h"
 #include "state/key_trust.h"
 #include "state/open_chats.h"
 #include "state/profile_book.h"
@@ -69,6 +70,7 @@ public:
     KeyTrust &keyTrust() { return _keyTrust; }
     const KeyTrust &keyTrust() const { return _keyTrust; }
     OpenChats &openChats() { return _openChats; }
+    DraftBook &drafts() { return _drafts; }
     const UnreadBook &unread() const { return _unread; }
     // The session's services; null while signed out.
     const MessagingService *messaging() const { return _messaging.get(); }
@@ -163,6 +165,7 @@ private:
     ProfileBook _profile;
     KeyTrust _keyTrust;
     OpenChats _openChats;
+    DraftBook _drafts;
     UnreadBook _unread;
     std::optional<LanEndpoint> _lanEndpoint;
     bool _realtimeEnabled;

@@ -30,11 +30,19 @@ void ChatComposer::_putBack(const QString &text)
         setText(text);
 }
 
+void ChatComposer::open()
+{
+    if (_ctx.app)
+        setText(_ctx.app->drafts().text(_ctx.peer.conversationKey()));
+}
+
 void ChatComposer::setText(const QString &text)
 {
     if (_text == text)
         return;
     _text = text;
+    if (_ctx.open && _ctx.app)
+        _ctx.app->drafts().setText(_ctx.peer.conversationKey(), _text);
     emit textChanged();
 }
 

@@ -35,6 +35,8 @@ public:
 
     // Sends the text as it stands now, once confirmed when the peer's key changed.
     Q_INVOKABLE void submit();
+    // Takes up what was typed and not sent when the conversation was last shown.
+    void open();
 
 signals:
     void textChanged();

@@ -17,6 +17,12 @@ struct ChatPeer {
     QString publicKey; // Base64; a friend's follows the key the server presents (KeyChangeGuard)
     bool isOwnDevice = false;
     std::optional<QString> deviceId; // the other device, in a chat between own devices
+
+    // Names the conversation among the account's others.
+    QString conversationKey() const
+    {
+        return isOwnDevice ? QStringLiteral("device:") + deviceId.value_or(QString()) : QString::number(id);
+    }
 };
 
 // What the parts of one open chat view share. Nothing of it outlives the view.

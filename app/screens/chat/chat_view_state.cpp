@@ -101,6 +101,7 @@ void ChatViewState::open()
         _showInOpenChats();
     }
     _keyGuard.open();
+    _composer.open();
     _history.open();
     if (_view)
         afterFirstFrame(_view, this, [this] {

@@ -213,6 +213,63 @@ private slots:
         QCOMPARE(ui.find("embeddedChat")->property("peerName").toString(), QStringLiteral("克莉奥"));
     }
 
+    // What was typed and not sent stays with its conversation: across another chat
+    // opened meanwhile, and across the layouts, whose chat views are built anew.
+    void typedTextFollowsTheConversation()
+    {
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 800);
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        const auto click = [&](QQuickItem *item) {
+            QVERIFY(item);
+            QTest::mouseClick(ui.window.get(), Qt::LeftButton, {},
+                              item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+        };
+        const auto open = [&](const char *layout, const QString &title) {
+            QQuickItem *row = nullptr;
+            QTRY_VERIFY((row = rowTitled(ui.find(QString::fromLatin1(layout)), title)));
+            click(row);
+        };
+        // The field of the chat on screen, once that chat is `peer`'s.
+        const auto field = [&](const char *chat, const QString &peer) -> QQuickItem * {
+            QQuickItem *view = ui.find(QString::fromLatin1(chat));
+            if (!view || !view->isVisible() || view->property("peerName").toString() != peer)
+                return nullptr;
+            QQuickItem *input = findItem(view, QStringLiteral("messageInput"));
+            return input && input->isVisible() ? input : nullptr;
+        };
+        const auto type = [&](const char *text) {
+            for (const char *c = text; *c; ++c)
+                QTest::keyClick(ui.window.get(), *c);
+        };
+        QQuickItem *input = nullptr;
+
+        open("homeSidebar", QStringLiteral("ben"));
+        QTRY_VERIFY((input = field("embeddedChat", QStringLiteral("ben"))));
+        click(input);
+        type("half a thought");
+        QCOMPARE(input->property("text").toString(), QStringLiteral("half a thought"));
+
+        open("homeSidebar", QStringLiteral("克莉奥"));
+        QTRY_VERIFY((input = field("embeddedChat", QStringLiteral("克莉奥"))));
+        QCOMPARE(input->property("text").toString(), QString());
+        open("homeSidebar", QStringLiteral("ben"));
+        QTRY_VERIFY((input = field("embeddedChat", QStringLiteral("ben"))));
+        QCOMPARE(input->property("text").toString(), QStringLiteral("half a thought"));
+
+        ui.window->setWidth(500);
+        QTRY_VERIFY(ui.shown("homeCompact"));
+        open("homeCompact", QStringLiteral("ben"));
+        QTRY_VERIFY((input = ui.inside("homePages", "messageInput")) && input->isVisible());
+        QCOMPARE(input->property("text").toString(), QStringLiteral("half a thought"));
+        click(input);
+        type(", and more");
+
+        ui.window->setWidth(800);
+        QTRY_VERIFY((input = field("embeddedChat", QStringLiteral("ben"))));
+        QCOMPARE(input->property("text").toString(), QStringLiteral("half a thought, and more"));
+    }
+
     void emptyListTexts()
     {
         const int before = _conversationRequests();
