@@ -102,6 +102,19 @@ class AccountScreensTest : public QObject {
     {
         return ui.find("homeScreen")->findChild<QObject *>(QLatin1String(name));
     }
+    // The settings page open, with both save folders set to `files`, which holds one
+    // empty file named `name`: not the download folder of whoever runs the test.
+    void _settingsOverOneFile(HomeWindow &ui, const QTemporaryDir &files, const QString &name)
+    {
+        QFile file(files.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        await(ui.state->setFileDir(files.path()));
+        await(ui.state->setImageDir(files.path()));
+        _fromDrawer(ui, QStringLiteral("settingsItem"));
+    }
     // Clicks a drawer item; the drawer closes first.
     void _fromDrawer(HomeWindow &ui, const QString &item)
     {
@@ -286,16 +299,10 @@ private slots:
     void profileAndStoragePages()
     {
         QTemporaryDir files;
-        QFile file(files.filePath(QStringLiteral("report.pdf")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
         HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 800);
-        QVERIFY(ui.window);
-        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
-        await(ui.state->setFileDir(files.path()));
-        // Not the download folder of whoever runs the test.
-        await(ui.state->setImageDir(files.path()));
-        _fromDrawer(ui, QStringLiteral("settingsItem"));
+        _settingsOverOneFile(ui, files, QStringLiteral("report.pdf"));
+        if (QTest::currentTestFailed())
+            return;
 
         _openEntry(ui, QStringLiteral("profileEntry"));
         QTRY_VERIFY(ui.shown("profileScreen"));
@@ -342,7 +349,7 @@ private slots:
                  QStringLiteral("将删除下列目录中保存的所有文件与图片，此操作不可恢复。\n\n") +
                      QDir::toNativeSeparators(files.path()));
         _escapeCloses(ui, clear);
-        QVERIFY(QFileInfo::exists(file.fileName()));
+        QVERIFY(QFileInfo::exists(files.filePath(QStringLiteral("report.pdf"))));
         QTest::keyClick(ui.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!ui.shown("storageScreen"));
     }
@@ -397,21 +404,16 @@ private slots:
     {
         QFETCH(bool, system);
         QTemporaryDir files;
-        QFile file(files.filePath(QStringLiteral("notes.txt")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.close();
         HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 800);
-        QVERIFY(ui.window);
-        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
-        await(ui.state->setFileDir(files.path()));
-        await(ui.state->setImageDir(files.path()));
-        _fromDrawer(ui, QStringLiteral("settingsItem"));
+        _settingsOverOneFile(ui, files, QStringLiteral("notes.txt"));
+        if (QTest::currentTestFailed())
+            return;
         _openEntry(ui, QStringLiteral("storageEntry"));
         QTRY_VERIFY(ui.shown("removeFile") && !ui.find("homePages")->property("busy").toBool());
 
         doubleClick(ui.window.get(), ui.find("removeFile"), system);
         QTRY_VERIFY(ui.shown("storageEmpty"));
-        QVERIFY(!file.exists());
+        QVERIFY(!QFileInfo::exists(files.filePath(QStringLiteral("notes.txt"))));
         QCOMPARE(ui.toast(), QString());
     }
 };
