@@ -163,6 +163,25 @@ private slots:
         QCOMPARE(toasts.last().first().toString(), QStringLiteral("文件不存在，可能已被删除"));
     }
 
+    // With no program registered for the file's kind, the row says so. The desktop's
+    // registry is replaced by an empty one of the test's own.
+    void openWithoutAProgramSaysSo()
+    {
+#if defined(Q_OS_LINUX)
+        QTemporaryDir desktop, downloads;
+        for (const char *name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS"})
+            qputenv(name, QFile::encodeName(desktop.path()));
+        makeFile(downloads.filePath(QStringLiteral("report.parlo-test")), 1, 0);
+        Page page{downloads.path()};
+        QSignalSpy toasts(&page.storage, &StorageScreenState::toast);
+        page.storage.open(QDir::toNativeSeparators(downloads.filePath(QStringLiteral("report.parlo-test"))));
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.last().first().toString(), QStringLiteral("没有可以打开该文件的程序"));
+#else
+        QSKIP("the registry of default programs is replaced only on Linux");
+#endif
+    }
+
     void rescanKeepsRowsThatStayed()
     {
         QTemporaryDir downloads;
