@@ -187,8 +187,10 @@ elseif(APPLE)
 else()
   pkg_check_modules(GIO REQUIRED IMPORTED_TARGET gio-2.0)
   target_sources(app PRIVATE platform/file_opener_gio.cpp)
-  # GIO's headers name struct members `signals`, which Qt's keywords would replace.
-  set_source_files_properties(platform/file_opener_gio.cpp PROPERTIES COMPILE_DEFINITIONS QT_NO_KEYWORDS)
+  # GIO's headers name struct members `signals`, which Qt's keywords would replace
+  # (and so cannot take the precompiled Qt headers, which were read with the keywords).
+  set_source_files_properties(platform/file_opener_gio.cpp PROPERTIES COMPILE_DEFINITIONS QT_NO_KEYWORDS
+                                                                      SKIP_PRECOMPILE_HEADERS ON)
   target_link_libraries(app PRIVATE PkgConfig::GIO)
 endif()
 

@@ -104,11 +104,6 @@ void ApiClient::close()
     _closing.cancel();
 }
 
-QUrl ApiClient::defaultBaseUrl()
-{
-    return QUrl(QStringLiteral(PARLO_SERVER_URL));
-}
-
 nlohmann::json ApiClient::_extractData(nlohmann::json body)
 {
     if (body.is_object()) {
