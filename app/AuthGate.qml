@@ -13,10 +13,13 @@ Item {
         provider: AppStateProvider
     }
 
+    // Focus scopes both: the focus a screen asks for (the user-name field) is given.
     StackView {
         id: pages
         anchors.fill: parent
+        focus: true
         initialItem: Loader {
+            focus: true
             sourceComponent: gateState.restoring ? splash
                              : AppStateProvider.state.signedIn ? home : signIn
         }

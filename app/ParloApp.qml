@@ -12,8 +12,9 @@ ApplicationWindow {
     // The command line without the program name, handed over by the runner.
     property var arguments: []
     visible: false
-    width: 1280
-    height: 720
+    // Never larger than the screen's free area (a small or scaled screen).
+    width: Math.min(1280, Screen.desktopAvailableWidth)
+    height: Math.min(720, Screen.desktopAvailableHeight)
     color: Theme.scheme.surface
     locale: Qt.locale("en_US")
     font: Theme.styles.body
@@ -46,6 +47,32 @@ ApplicationWindow {
         target: AppStateProvider
         property: "arguments"
         value: root.arguments
+    }
+
+    // The user's display settings: the high-contrast switch and the text size.
+    Binding {
+        target: Theme
+        property: "highContrastChosen"
+        value: AppStateProvider.state.highContrast
+    }
+    Binding {
+        target: Theme
+        property: "textScale"
+        value: AppStateProvider.state.textScale / 100
+    }
+    // Ctrl+= (or Ctrl++) and Ctrl+− make the text larger and smaller, Ctrl+0 normal
+    // again. (The standard zoom keys are these same ones: listed twice, none would act.)
+    Shortcut {
+        sequences: ["Ctrl+=", "Ctrl++"]
+        onActivated: AppStateProvider.state.textScale += 10
+    }
+    Shortcut {
+        sequence: "Ctrl+-"
+        onActivated: AppStateProvider.state.textScale -= 10
+    }
+    Shortcut {
+        sequence: "Ctrl+0"
+        onActivated: AppStateProvider.state.textScale = 100
     }
 
     AuthGate {

@@ -72,6 +72,7 @@ qt_add_qml_module(app
     ui/AppIcon.qml
     ui/AppProgressBar.qml
     ui/AppTextButton.qml
+    ui/AppText.qml
     ui/AppTextField.qml
     ui/AppToolTip.qml
     ui/AppIconButton.qml

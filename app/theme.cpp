@@ -2,6 +2,7 @@
 
 #include <QMetaProperty>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 
 namespace parlo {
@@ -77,12 +78,53 @@ AppColors AppColors::dark()
 
 AppTheme AppTheme::light()
 {
-    return build(argb(0xFFFFFFFF), false, AppColors::light(), argb(0xFF0D0D0D));
+    AppTheme theme = build(argb(0xFFFFFFFF), false, AppColors::light(), argb(0xFF0D0D0D));
+    // The ring stands out from both the black button and the page; the red of an
+    // error line is deepened to read on its box.
+    theme.marks = {fixed::danger,     argb(0xFFFFFFFF),    fixed::warning,   fixed::presenceOffline,
+                   theme.colors.fill, theme.colors.accent, argb(0xFFB3261E), Qt::transparent};
+    return theme;
 }
 
 AppTheme AppTheme::dark()
 {
-    return build(argb(0xFF212121), true, AppColors::dark(), argb(0xFFECECEC));
+    AppTheme theme = build(argb(0xFF212121), true, AppColors::dark(), argb(0xFFECECEC));
+    theme.marks = {fixed::danger,     argb(0xFFFFFFFF),    fixed::warning,   fixed::presenceOffline,
+                   theme.colors.fill, theme.colors.accent, argb(0xFFFF6F66), Qt::transparent};
+    return theme;
+}
+
+AppTheme AppTheme::lightHighContrast()
+{
+    const AppColors palette{argb(0xFFF9F9FB), argb(0xFFF4F4F6), argb(0xFFEFEFF2), argb(0xFFE6E6EB),
+                            argb(0xFF0050C8), argb(0xFFFFFFFF), argb(0xFFFFFFFF), argb(0xFF000000),
+                            argb(0xFF6E6E73), argb(0xFF3C3C43)};
+    AppTheme theme = build(argb(0xFFFFFFFF), false, palette, argb(0xFF000000));
+    theme.highContrast = true;
+    theme.marks = {argb(0xFFB3261E), argb(0xFFFFFFFF),          argb(0xFF9A4A00), argb(0xFF6E6E73),
+                   argb(0xFF6E6E73), AppColors::light().accent, argb(0xFFB3261E), withAlpha(Qt::black, 0.4)};
+    theme.styles.fieldFocusBorder = theme.scheme.primary;
+    return theme;
+}
+
+AppTheme AppTheme::darkHighContrast()
+{
+    const AppColors palette{argb(0xFF171719), argb(0xFF2C2C2E), argb(0xFF26262A), argb(0xFF323236),
+                            argb(0xFF0050C8), argb(0xFFFFFFFF), argb(0xFF2C2C2E), argb(0xFFFFFFFF),
+                            argb(0xFF98989F), argb(0xFFD1D1D6)};
+    AppTheme theme = build(argb(0xFF212121), true, palette, argb(0xFFFFFFFF));
+    theme.highContrast = true;
+    theme.marks = {argb(0xFFFF6F66), argb(0xFF000000),         argb(0xFFFF9F0A), argb(0xFF98989F),
+                   argb(0xFF98989F), AppColors::dark().accent, argb(0xFFFF6F66), withAlpha(Qt::black, 0.4)};
+    theme.styles.fieldFocusBorder = theme.scheme.primary;
+    return theme;
+}
+
+AppTheme AppTheme::of(bool dark, bool highContrast)
+{
+    if (highContrast)
+        return dark ? darkHighContrast() : lightHighContrast();
+    return dark ? AppTheme::dark() : AppTheme::light();
 }
 
 AppTheme AppTheme::build(QColor background, bool dark, const AppColors &palette, QColor foreground)
@@ -119,6 +161,48 @@ QFont appFont(qreal pixelSize, int weight, qreal letterSpacing)
     font.setWeight(QFont::Weight(weight));
     font.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing);
     return font;
+}
+
+qreal contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](qreal v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor over(const QColor &color, const QColor &backdrop)
+{
+    const qreal a = color.alphaF();
+    return QColor::fromRgbF(float(color.redF() * a + backdrop.redF() * (1 - a)),
+                            float(color.greenF() * a + backdrop.greenF() * (1 - a)),
+                            float(color.blueF() * a + backdrop.blueF() * (1 - a)));
+}
+
+QFont scaledFont(QFont font, qreal factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(qRound(font.pixelSize() * factor));
+    else
+        font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
+ComponentStyles ComponentStyles::withTextScale(qreal factor) const
+{
+    ComponentStyles out = *this;
+    const QMetaObject &meta = staticMetaObject;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        if (property.metaType() == QMetaType::fromType<QFont>())
+            property.writeOnGadget(&out, scaledFont(property.readOnGadget(this).value<QFont>(), factor));
+    }
+    return out;
 }
 
 namespace fixed {

@@ -49,6 +49,32 @@ public:
     static AppColors dark();
 };
 
+// Colours of states and marks beside the palette: fixed in the default themes,
+// stronger in the high-contrast ones.
+struct MarkColors {
+    Q_GADGET
+    QML_ANONYMOUS
+    Q_PROPERTY(QColor danger MEMBER danger)
+    Q_PROPERTY(QColor onDanger MEMBER onDanger)
+    Q_PROPERTY(QColor warning MEMBER warning)
+    Q_PROPERTY(QColor presenceOffline MEMBER presenceOffline)
+    Q_PROPERTY(QColor fieldEdge MEMBER fieldEdge)
+    Q_PROPERTY(QColor buttonRing MEMBER buttonRing)
+    Q_PROPERTY(QColor errorText MEMBER errorText)
+    Q_PROPERTY(QColor avatarShade MEMBER avatarShade)
+
+public:
+    QColor danger;          // destructive actions, errors, the unread badge
+    QColor onDanger;        // text on `danger`
+    QColor warning;         // burn-after-read and changed keys
+    QColor presenceOffline; // the offline dot
+    QColor fieldEdge;       // a text field's edge at rest
+    QColor buttonRing;      // the focus ring around the filled main button
+    QColor errorText;       // an inline error on its faint red box
+    QColor avatarShade;     // laid over an avatar's colour, under its white initial
+    bool operator==(const MarkColors &) const = default;
+};
+
 // Typography and geometry of the shared components, with the colours that
 // are derived from the scheme (translucent primaries).
 struct ComponentStyles {
@@ -107,6 +133,9 @@ public:
     qreal tooltipPaddingV = 6;
     int dividerThickness = 1;
     bool operator==(const ComponentStyles &) const = default;
+
+    // The same styles with every font `factor` times its size.
+    ComponentStyles withTextScale(qreal factor) const;
 };
 
 // One complete theme: brightness, colour scheme, palette and component styles.
@@ -117,16 +146,24 @@ class AppTheme {
     Q_PROPERTY(parlo::ColorScheme scheme MEMBER scheme)
     Q_PROPERTY(parlo::AppColors colors MEMBER colors)
     Q_PROPERTY(parlo::ComponentStyles styles MEMBER styles)
+    Q_PROPERTY(parlo::MarkColors marks MEMBER marks)
+    Q_PROPERTY(bool highContrast MEMBER highContrast)
 
 public:
     bool isDark = false;
+    bool highContrast = false;
     ColorScheme scheme;
     AppColors colors;
     ComponentStyles styles;
+    MarkColors marks;
     bool operator==(const AppTheme &) const = default;
 
     static AppTheme light();
     static AppTheme dark();
+    // Every text at least 4.5:1 against what it stands on, every edge and mark 3:1.
+    static AppTheme lightHighContrast();
+    static AppTheme darkHighContrast();
+    static AppTheme of(bool dark, bool highContrast);
     static AppTheme build(QColor background, bool dark, const AppColors &palette, QColor foreground);
 
     // The theme `t` of the way from `from` to `to`: every colour is blended,
@@ -136,13 +173,21 @@ public:
 
 // A font of the application's fallback chain; `pixelSize` may be fractional.
 QFont appFont(qreal pixelSize, int weight = QFont::Normal, qreal letterSpacing = 0);
+// `font` `factor` times its size.
+QFont scaledFont(QFont font, qreal factor);
 
 // Fixed colours, the same in both themes.
 namespace fixed {
 inline const QColor danger = QColor::fromRgba(0xFFD0453E);
 inline const QColor presenceOnline = QColor::fromRgba(0xFF34C759);
 inline const QColor presenceOffline = QColor::fromRgba(0xFFB0B0B5);
+inline const QColor warning = QColor::fromRgba(0xFFFF9500);
 QList<QColor> avatarPalette();
 } // namespace fixed
+
+// The contrast ratio of two opaque colours by WCAG 2.x, from 1 to 21.
+qreal contrastRatio(const QColor &a, const QColor &b);
+// `color` as it shows over the opaque `backdrop`.
+QColor over(const QColor &color, const QColor &backdrop);
 
 } // namespace parlo

@@ -12,6 +12,27 @@ const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString group = QStringLiteral("org.freedesktop.appearance");
 const QString key = QStringLiteral("color-scheme");
+const QString contrastKey = QStringLiteral("contrast");
+
+// The value the portal's Read gives, or nothing when it does not answer or has no such key.
+std::optional<QVariant> read(QDBusConnection &bus, const QString &name)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
+    call << group << name;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, PortalColorScheme::readTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return std::nullopt;
+    return reply.arguments().constFirst();
+}
+
+// Read wraps the value in one more variant than SettingChanged does.
+QVariant unwrapped(const QVariant &value)
+{
+    QVariant inner = value;
+    while (inner.metaType() == QMetaType::fromType<QDBusVariant>())
+        inner = inner.value<QDBusVariant>().variant();
+    return inner;
+}
 } // namespace
 
 PortalColorScheme::PortalColorScheme(QObject *parent) : QObject(parent)
@@ -26,19 +47,22 @@ PortalColorScheme::PortalColorScheme(QObject *parent) : QObject(parent)
     if (!bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
                      SLOT(_onSettingChanged(QString, QString, QDBusVariant))))
         qWarning("Cannot follow the desktop's colour-scheme changes");
-    QDBusMessage read = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
-    read << group << key;
-    const QDBusMessage reply = bus.call(read, QDBus::Block, readTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-        _initial = darkFromValue(reply.arguments().constFirst());
+    const std::optional<QVariant> scheme = read(bus, key);
+    if (!scheme)
+        return; // no portal: asking again would only wait as long once more
+    _initial = darkFromValue(*scheme);
+    _initialHighContrast = highContrastFromValue(read(bus, contrastKey).value_or(QVariant()));
+}
+
+bool PortalColorScheme::highContrastFromValue(const QVariant &value)
+{
+    const QVariant inner = unwrapped(value);
+    return inner.metaType() == QMetaType::fromType<uint>() && inner.toUInt() == 1;
 }
 
 std::optional<bool> PortalColorScheme::darkFromValue(const QVariant &value)
 {
-    // Read wraps the value in one more variant than SettingChanged does.
-    QVariant inner = value;
-    while (inner.metaType() == QMetaType::fromType<QDBusVariant>())
-        inner = inner.value<QDBusVariant>().variant();
+    const QVariant inner = unwrapped(value);
     if (inner.metaType() != QMetaType::fromType<uint>())
         return std::nullopt;
     switch (inner.toUInt()) {
@@ -56,6 +80,8 @@ void PortalColorScheme::_onSettingChanged(const QString &changedGroup, const QSt
 {
     if (changedGroup == group && changedKey == key)
         emit preferenceChanged(darkFromValue(value.variant()));
+    else if (changedGroup == group && changedKey == contrastKey)
+        emit highContrastChanged(highContrastFromValue(value.variant()));
 }
 
 } // namespace parlo

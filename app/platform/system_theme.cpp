@@ -48,6 +48,13 @@ SystemTheme::SystemTheme(QObject *parent) : QObject(parent)
         _stated = dark;
         _update();
     });
+    _highContrast = portal->initialHighContrast();
+    connect(portal, &PortalColorScheme::highContrastChanged, this, [this](bool high) {
+        if (high == _highContrast)
+            return;
+        _highContrast = high;
+        emit highContrastChanged(high);
+    });
 #endif
     _dark = _stated.value_or(darkFromPalette(QGuiApplication::palette()));
 }

@@ -15,12 +15,15 @@ public:
     explicit SystemTheme(QObject *parent = nullptr);
 
     bool dark() const { return _dark; }
+    // The desktop asks for higher contrast (where it says so).
+    bool highContrast() const { return _highContrast; }
 
     // Without a stated preference: a dark window colour means a dark desktop.
     static bool darkFromPalette(const QPalette &palette);
 
 signals:
     void darkChanged(bool dark);
+    void highContrastChanged(bool high);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -30,6 +33,7 @@ private:
 
     std::optional<bool> _stated;
     bool _dark = false;
+    bool _highContrast = false;
 };
 
 } // namespace parlo

@@ -50,16 +50,16 @@ AuthLayout {
         Layout.topMargin: 8
         text: "登录"
         busy: form.busy
-        enabled: !form.busy
+        // Left enabled while busy, so that it keeps the focus: the form ignores repeats.
         onClicked: form.signIn(username.text, password.text)
     }
 
     footer: Row {
         spacing: 2
-        Text {
+        AppText {
             anchors.verticalCenter: parent.verticalCenter
             text: "还没有账号？"
-            font: Theme.font(13)
+            font: Theme.fonts.of(13)
             color: Theme.colors.textSecondary
         }
         AppTextButton {

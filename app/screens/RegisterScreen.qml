@@ -14,6 +14,8 @@ AuthLayout {
     title: "创建账号"
     subtitle: "需要一枚邀请码才能加入"
     backVisible: true
+    // The stack gives the page itself the focus; the first field is where typing starts.
+    StackView.onActivated: username.forceActiveFocus()
 
     RegisterScreenState {
         id: form
@@ -54,7 +56,7 @@ AuthLayout {
         Layout.topMargin: 8
         text: "注册"
         busy: form.busy
-        enabled: !form.busy
+        // Left enabled while busy, so that it keeps the focus: the form ignores repeats.
         onClicked: form.submit(username.text, password.text, inviteCode.text)
     }
 }

@@ -81,6 +81,28 @@ QCoro::Task<> SettingsStore::setMessageNotifications(bool on)
     co_return;
 }
 
+bool SettingsStore::highContrast() const
+{
+    return readSetting(_location, QStringLiteral("high_contrast"), &PreferencesStore::integer).value_or(0) !=
+           0;
+}
+
+void SettingsStore::setHighContrast(bool on)
+{
+    PreferencesStore(_location.folder).set(QStringLiteral("high_contrast"), qint64(on ? 1 : 0));
+}
+
+int SettingsStore::textScale() const
+{
+    return int(
+        readSetting(_location, QStringLiteral("text_scale"), &PreferencesStore::integer).value_or(100));
+}
+
+void SettingsStore::setTextScale(int percent)
+{
+    PreferencesStore(_location.folder).set(QStringLiteral("text_scale"), qint64(percent));
+}
+
 QCoro::Task<std::optional<QString>> SettingsStore::_get(QString key)
 {
     auto value = readSetting(_location, key, &PreferencesStore::string);

@@ -29,6 +29,13 @@ public:
     QCoro::Task<bool> messageNotifications();
     QCoro::Task<> setMessageNotifications(bool on);
 
+    // Display settings, read and written at once: the app's own high-contrast
+    // switch (off unless turned on) and the text scale in percent (100 unless set).
+    bool highContrast() const;
+    void setHighContrast(bool on);
+    int textScale() const;
+    void setTextScale(int percent);
+
     // 32 lower-case hexadecimal digits from 16 random bytes.
     static QString _generateDeviceId();
     // The platform's name, then " · " and the host name when it is a real one.

@@ -7,6 +7,7 @@
 #include "services/result_fields.h"
 
 #include <QPointer>
+#include <algorithm>
 
 namespace parlo {
 
@@ -103,6 +104,8 @@ QCoro::Task<> AppState::loadSettings()
             PendingFile::removeStaleParts(folder);
     }
     _messageNotifications = co_await _settings.messageNotifications();
+    _highContrast = _settings.highContrast();
+    _textScale = std::clamp(_settings.textScale(), minTextScale, maxTextScale);
     emit changed();
     _connectWs();
 }
@@ -365,6 +368,25 @@ QCoro::Task<> AppState::setMessageNotifications(bool on)
 {
     _messageNotifications = on;
     co_await _settings.setMessageNotifications(on);
+    emit changed();
+}
+
+void AppState::setHighContrast(bool on)
+{
+    if (_highContrast == on)
+        return;
+    _highContrast = on;
+    _settings.setHighContrast(on);
+    emit changed();
+}
+
+void AppState::setTextScale(int percent)
+{
+    percent = std::clamp(percent, minTextScale, maxTextScale);
+    if (_textScale == percent)
+        return;
+    _textScale = percent;
+    _settings.setTextScale(percent);
     emit changed();
 }
 

@@ -55,6 +55,9 @@ class AppState : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
     Q_PROPERTY(bool sessionExpired READ sessionExpired NOTIFY sessionExpiredChanged)
     Q_PROPERTY(QString serverUrl READ serverUrl CONSTANT)
+    // Display settings, kept for the next start.
+    Q_PROPERTY(bool highContrast READ highContrast WRITE setHighContrast NOTIFY changed)
+    Q_PROPERTY(int textScale READ textScale WRITE setTextScale NOTIFY changed)
 
 public:
     explicit AppState(StorageLocation storage = StorageLocation::userDefault(), AppStateOptions options = {},
@@ -84,6 +87,13 @@ public:
     const std::optional<QString> &fileDir() const { return _fileDir; }
     const std::optional<QString> &imageDir() const { return _imageDir; }
     bool messageNotifications() const { return _messageNotifications; }
+    bool highContrast() const { return _highContrast; }
+    void setHighContrast(bool on);
+    // Percent of the normal text size, from minTextScale to maxTextScale.
+    int textScale() const { return _textScale; }
+    void setTextScale(int percent);
+    static constexpr int minTextScale = 80;
+    static constexpr int maxTextScale = 200;
     const QList<Conversation> &conversations() const { return _conversations; }
     const QList<Friend> &friends() const { return _friends; }
     bool loading() const { return _loading; }
@@ -175,6 +185,8 @@ private:
     std::optional<QString> _fileDir;
     std::optional<QString> _imageDir;
     bool _messageNotifications = true;
+    bool _highContrast = false;
+    int _textScale = 100;
     std::optional<SessionData> _session;
     // Counts sessions, so that a reply for an earlier session is never shown in a later one.
     quint64 _sessionSerial = 0;

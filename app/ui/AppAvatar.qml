@@ -26,6 +26,14 @@ Item {
         radius: width / 2
         color: face.color
 
+        // Deepens the colour under the white initial in high contrast.
+        Rectangle {
+            anchors.fill: parent
+            radius: parent.radius
+            color: Theme.marks.avatarShade
+        }
+
+        // The initial repeats the name that the avatar's row or page reads out.
         Text {
             anchors.fill: parent
             horizontalAlignment: Text.AlignHCenter
@@ -33,8 +41,9 @@ Item {
             text: face.initial
             textFormat: Text.PlainText
             color: "white"
-            font: Theme.font(avatar.size * 0.44, Font.DemiBold)
+            font: Theme.fonts.of(avatar.size * 0.44, Font.DemiBold)
             lineHeight: 1.1
+            Accessible.ignored: true
         }
     }
 
@@ -46,7 +55,7 @@ Item {
         width: face.dotDiameter
         height: width
         radius: width / 2
-        color: face.dotColor
+        color: face.online === false ? Theme.presenceOffline : face.dotColor
         border.width: face.dotRing
         border.color: Theme.scheme.surface
     }

@@ -30,7 +30,7 @@ Rectangle {
             tip: "返回"
             onClicked: bar.back()
         }
-        Text {
+        AppText {
             objectName: "pageTitle"
             Layout.fillWidth: true
             Layout.leftMargin: 8

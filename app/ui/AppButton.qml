@@ -16,6 +16,10 @@ Button {
     font: Theme.styles.buttonLabel
     Accessible.role: Accessible.Button
     Accessible.name: text
+    // Space presses a button already; Enter does as well.
+    Accessible.onPressAction: clicked()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: Item {
         Text {
@@ -27,7 +31,7 @@ Button {
             textFormat: Text.PlainText
             elide: Text.ElideRight
             font: button.font
-            color: button.danger ? "white" : Theme.scheme.onPrimary
+            color: button.danger ? Theme.marks.onDanger : Theme.scheme.onPrimary
         }
         Spinner {
             anchors.centerIn: parent
@@ -44,10 +48,12 @@ Button {
         color: button.danger ? Theme.danger : Theme.scheme.primary
         opacity: !button.enabled && !button.busy ? 0.4 : button.down ? 0.8 : button.hovered ? 0.9 : 1
 
+        // Outside the button, in a colour that stands out from both the button and the page.
         FocusRing {
+            anchors.margins: -3
             visible: button.visualFocus
-            radius: parent.radius
-            border.color: Theme.scheme.onSurface
+            radius: parent.radius + 3
+            border.color: Theme.marks.buttonRing
         }
     }
 }

@@ -42,19 +42,19 @@ ColumnLayout {
         Layout.leftMargin: 4
         Layout.rightMargin: 4
         spacing: 8
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: counted.help
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font: Theme.font(12)
+            font: Theme.fonts.of(12)
             color: Theme.colors.textSecondary
         }
-        Text {
+        AppText {
             objectName: "counter"
             Layout.alignment: Qt.AlignTop
             text: input.length + "/" + counted.maximumLength
-            font: Theme.font(12)
+            font: Theme.fonts.of(12)
             color: Theme.colors.textSecondary
         }
     }

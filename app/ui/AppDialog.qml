@@ -13,9 +13,18 @@ Dialog {
 
     // Where the keyboard focus was before: it goes back there on closing.
     property Item focusBefore: null
+    // The width it has in a window wide enough; in a narrower one it keeps 12 clear
+    // on either side, so that nothing is cut off.
+    property real preferredWidth: 360
+
+    width: T.Overlay.overlay ? Math.min(preferredWidth, T.Overlay.overlay.width - 24) : preferredWidth
 
     anchors.centerIn: T.Overlay.overlay
     modal: true
+    // A reader names the dialog by its title as it opens. A popup takes no
+    // attached properties itself; its item, the content's parent, does.
+    property string accessibleName: title
+    Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => accessibleName)
     onAboutToShow: focusBefore = parent && parent.Window.window ? parent.Window.window.activeFocusItem : null
     onClosed: if (focusBefore) focusBefore.forceActiveFocus()
     padding: 24

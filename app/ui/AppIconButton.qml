@@ -19,6 +19,10 @@ Button {
     padding: 0
     Accessible.role: Accessible.Button
     Accessible.name: tip
+    // Space presses a button already; Enter does as well.
+    Accessible.onPressAction: clicked()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     onPressed: tipDismissed = true
     onHoveredChanged: if (!hovered) tipDismissed = false
 

@@ -12,6 +12,10 @@ Button {
     font: Theme.styles.textButtonLabel
     Accessible.role: Accessible.Button
     Accessible.name: text
+    // Space presses a button already; Enter does as well.
+    Accessible.onPressAction: clicked()
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     padding: 8
     leftPadding: 12
     rightPadding: 12

@@ -46,8 +46,9 @@ T.TextField {
         implicitWidth: 240
         radius: Theme.styles.fieldRadius
         color: Theme.colors.fill
-        border.width: field.error ? Theme.styles.fieldErrorBorderWidth : 0
-        border.color: Theme.danger
+        // At rest the edge is the fill itself, except in high contrast.
+        border.width: field.error ? Theme.styles.fieldErrorBorderWidth : 1
+        border.color: field.error ? Theme.danger : Theme.marks.fieldEdge
 
         FocusRing {
             visible: field.activeFocus

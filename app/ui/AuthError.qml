@@ -13,6 +13,9 @@ Rectangle {
     implicitHeight: row.implicitHeight + 20
     radius: 12
     color: Qt.alpha(Theme.danger, 0.08)
+    // Read out the moment it appears, as a toast is.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: message
 
     RowLayout {
         id: row
@@ -35,8 +38,9 @@ Rectangle {
             Text {
                 anchors.centerIn: parent
                 text: "!"
-                font: Theme.font(11, Font.Bold)
+                font: Theme.fonts.of(11, Font.Bold)
                 color: Theme.danger
+                Accessible.ignored: true
             }
         }
         Text {
@@ -45,8 +49,8 @@ Rectangle {
             text: box.message
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font: Theme.font(13)
-            color: Theme.danger
+            font: Theme.fonts.of(13)
+            color: Theme.marks.errorText
         }
     }
 }

@@ -18,6 +18,15 @@ Rectangle {
     signal back()
 
     color: Theme.scheme.surface
+    Accessible.role: Accessible.Pane
+    Accessible.name: title
+    // Escape leaves a page that has a way back.
+    Keys.onEscapePressed: event => {
+        if (backVisible)
+            back()
+        else
+            event.accepted = false
+    }
 
     AppTextButton {
         objectName: "back"
@@ -26,7 +35,7 @@ Rectangle {
         anchors.top: parent.top
         anchors.margins: 12
         text: "←"
-        font: Theme.font(20)
+        font: Theme.fonts.of(20)
         Accessible.name: "返回"
         onClicked: layout.back()
         AppToolTip { text: "返回"; visible: parent.hovered }
@@ -56,19 +65,19 @@ Rectangle {
                 Layout.alignment: Qt.AlignHCenter
                 size: 48
             }
-            Text {
+            AppText {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 18
                 text: layout.title
-                font: Theme.font(25, Font.Bold)
+                font: Theme.fonts.of(25, Font.Bold)
                 color: Theme.scheme.onSurface
             }
-            Text {
+            AppText {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 6
                 Layout.bottomMargin: 24
                 text: layout.subtitle
-                font: Theme.font(13.5)
+                font: Theme.fonts.of(13.5)
                 color: Theme.colors.textSecondary
             }
             ColumnLayout {
@@ -82,13 +91,13 @@ Rectangle {
                 active: layout.footer !== null
                 sourceComponent: layout.footer
             }
-            Text {
+            AppText {
                 objectName: "serverUrl"
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 28
                 text: AppStateProvider.state.serverUrl
                 textFormat: Text.PlainText
-                font: Theme.font(11)
+                font: Theme.fonts.of(11)
                 color: Theme.colors.textSecondary
             }
 

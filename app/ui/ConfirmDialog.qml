@@ -10,16 +10,18 @@ AppDialog {
     property string text
     property string confirmText
 
-    width: 360
+    preferredWidth: 360
     focus: true
+    // Without a title, the question names it.
+    accessibleName: title.length > 0 ? title : text
 
-    Text {
+    AppText {
         objectName: "confirmText"
         width: dialog.availableWidth
         text: dialog.text
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
-        font: Theme.font(14)
+        font: Theme.fonts.of(14)
         color: Theme.scheme.onSurface
         // Holds the focus, so Enter confirms.
         focus: true

@@ -21,9 +21,37 @@ ThemeProvider *ThemeProvider::create(QQmlEngine *, QJSEngine *)
 {
     auto *system = new SystemTheme;
     auto *provider = new ThemeProvider(system->dark());
+    provider->setSystemHighContrast(system->highContrast());
     system->setParent(provider);
     connect(system, &SystemTheme::darkChanged, provider, &ThemeProvider::setSystemDark);
+    connect(system, &SystemTheme::highContrastChanged, provider, &ThemeProvider::setSystemHighContrast);
     return provider;
+}
+
+void ThemeProvider::setHighContrastChosen(bool on)
+{
+    if (_highContrastChosen == on)
+        return;
+    _highContrastChosen = on;
+    emit highContrastChosenChanged();
+    _apply(false);
+}
+
+void ThemeProvider::setTextScale(qreal scale)
+{
+    if (qFuzzyCompare(_textScale, scale) || scale <= 0)
+        return;
+    _textScale = scale;
+    _apply(false);
+    emit changed(); // for `fonts`, also when the styles come out the same
+}
+
+void ThemeProvider::setSystemHighContrast(bool high)
+{
+    if (_systemHighContrast == high)
+        return;
+    _systemHighContrast = high;
+    _apply(true);
 }
 
 void ThemeProvider::setMode(Mode mode)
@@ -43,15 +71,11 @@ void ThemeProvider::setSystemDark(bool dark)
     _apply(true);
 }
 
-QFont ThemeProvider::font(qreal pixelSize, int weight, qreal letterSpacing) const
-{
-    return appFont(pixelSize, weight, letterSpacing);
-}
-
 void ThemeProvider::_apply(bool fade)
 {
     const bool dark = _mode == System ? _systemDark : _mode == Dark;
-    AppTheme target = dark ? AppTheme::dark() : AppTheme::light();
+    AppTheme target = AppTheme::of(dark, _highContrastChosen || _systemHighContrast);
+    target.styles = target.styles.withTextScale(_textScale);
     if (target == _target)
         return;
     _fade.stop();

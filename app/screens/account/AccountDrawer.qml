@@ -26,6 +26,7 @@ Item {
     Drawer {
         id: drawer
         objectName: "accountDrawer"
+        Component.onCompleted: contentItem.parent.Accessible.name = "账号"
         width: 268
         height: account.height
         edge: Qt.LeftEdge
@@ -68,24 +69,24 @@ Item {
                 Column {
                     Layout.fillWidth: true
                     spacing: 2
-                    Text {
+                    AppText {
                         objectName: "drawerUsername"
                         width: parent.width
                         text: drawerState.username
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font: Theme.font(15, Font.DemiBold)
+                        font: Theme.fonts.of(15, Font.DemiBold)
                         color: Theme.scheme.onSurface
                     }
-                    Text {
+                    AppText {
                         objectName: "drawerDeviceName"
                         width: parent.width
                         text: drawerState.deviceLine
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         maximumLineCount: 1
-                        font: Theme.font(12)
+                        font: Theme.fonts.of(12)
                         color: Theme.colors.textSecondary
                     }
                 }

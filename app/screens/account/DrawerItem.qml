@@ -15,6 +15,7 @@ AbstractButton {
     rightPadding: 14
     Accessible.role: Accessible.Button
     Accessible.name: text
+    Accessible.onPressAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 
@@ -25,12 +26,12 @@ AbstractButton {
             size: 18
             color: item.danger ? Theme.danger : Theme.scheme.onSurface
         }
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: item.text
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font: Theme.font(14)
+            font: Theme.fonts.of(14)
             color: item.danger ? Theme.danger : Theme.scheme.onSurface
         }
     }

@@ -12,7 +12,7 @@ AppDialog {
 
     objectName: "friendListDialog"
     title: "好友列表"
-    width: 340
+    preferredWidth: 340
     focus: true
     onOpened: list.forceActiveFocus()
 
@@ -27,7 +27,7 @@ AppDialog {
         implicitWidth: dialog.availableWidth
         implicitHeight: list.count === 0 ? empty.implicitHeight : Math.min(list.contentHeight, 380)
 
-        Text {
+        AppText {
             id: empty
             objectName: "friendListEmpty"
             visible: list.count === 0
@@ -35,7 +35,7 @@ AppDialog {
             text: "还没有好友，点右上角「添加好友」添加。"
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font: Theme.font(13)
+            font: Theme.fonts.of(13)
             color: Theme.colors.textSecondary
         }
 
@@ -75,6 +75,8 @@ AppDialog {
         property double friendId
         property string friendName
 
+        Component.onCompleted: contentItem.parent.Accessible.name = Qt.binding(() => friendName)
+
         padding: 6
         background: Rectangle {
             implicitWidth: 160
@@ -89,6 +91,7 @@ AppDialog {
             objectName: "safetyNumberItem"
             text: "安全码"
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             implicitHeight: 42
             onTriggered: if (dialog.visible) {
                 safety.peerId = menu.friendId
@@ -107,7 +110,7 @@ AppDialog {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: safetyItem.text
-                    font: Theme.font(14)
+                    font: Theme.fonts.of(14)
                     color: Theme.scheme.onSurface
                 }
             }
@@ -122,6 +125,7 @@ AppDialog {
             objectName: "removeFriendItem"
             text: "删除好友"
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             implicitHeight: 42
             onTriggered: if (dialog.visible) {
                 confirm.friendId = menu.friendId
@@ -139,7 +143,7 @@ AppDialog {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     text: removeItem.text
-                    font: Theme.font(14)
+                    font: Theme.fonts.of(14)
                     color: Theme.danger
                 }
             }

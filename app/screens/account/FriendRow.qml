@@ -22,10 +22,17 @@ AbstractButton {
     leftPadding: 10
     rightPadding: 8
     Accessible.role: Accessible.Button
-    Accessible.name: displayName
+    Accessible.name: displayName + "，" + (online ? "在线" : "离线")
+    Accessible.onPressAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
-    Keys.onMenuPressed: menuRequested(Qt.point(row.width / 2, row.height))
+    // The menu key or Shift+F10, as everywhere on the desktop.
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier)) {
+            menuRequested(Qt.point(row.width / 2, row.height))
+            event.accepted = true
+        }
+    }
     onPressAndHold: menuRequested(Qt.point(pressX, pressY))
 
     TapHandler {
@@ -56,19 +63,19 @@ AbstractButton {
         Column {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            AppText {
                 objectName: "friendName"
                 width: parent.width
                 text: row.displayName
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font: Theme.font(14, Font.Medium)
+                font: Theme.fonts.of(14, Font.Medium)
                 color: Theme.scheme.onSurface
             }
-            Text {
+            AppText {
                 text: row.online ? "在线" : "离线"
-                font: Theme.font(12)
+                font: Theme.fonts.of(12)
                 color: Theme.colors.textSecondary
             }
         }

@@ -16,7 +16,7 @@ AppDialog {
 
     objectName: "inviteCodeDialog"
     title: "邀请码"
-    width: 360
+    preferredWidth: 360
     focus: true
     onOpened: closeButton.forceActiveFocus()
 
@@ -24,11 +24,11 @@ AppDialog {
         width: dialog.availableWidth
         spacing: 10
 
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: "分享给好友即可注册，用后失效。"
             wrapMode: Text.Wrap
-            font: Theme.font(13)
+            font: Theme.fonts.of(13)
             color: Theme.colors.textSecondary
         }
 
@@ -58,17 +58,21 @@ AppDialog {
                         readOnly: true
                         selectByMouse: true
                         activeFocusOnPress: false
-                        font: Theme.font(18, Font.Bold, 2.0)
+                        font: Theme.fonts.of(18, Font.Bold, 2.0)
                         color: Theme.scheme.onSurface
                         selectionColor: Theme.colors.accent
                         selectedTextColor: Theme.colors.onAccent
                         clip: true
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
                     }
                     AppIconButton {
                         objectName: "copyCode"
                         iconName: "content_copy"
                         iconSize: 18
                         tip: "复制"
+                        // Each copy button says which code it copies.
+                        Accessible.name: "复制邀请码 " + box.modelData
                         onClicked: if (Clipboard.copy(box.modelData) && dialog.visible)
                             dialog.Toast.show("已复制")
                     }

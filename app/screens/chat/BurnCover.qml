@@ -3,7 +3,7 @@ import Parlo
 
 // A received burn-after-read text before it is opened: the text stays hidden
 // until a click opens it.
-Text {
+AppText {
     id: cover
 
     required property color textColor
@@ -15,7 +15,7 @@ Text {
     rightPadding: 14
     textFormat: Text.PlainText
     font: {
-        const f = Theme.font(15)
+        const f = Theme.fonts.of(15)
         f.italic = true
         return f
     }
@@ -23,8 +23,10 @@ Text {
     Accessible.role: Accessible.Button
     Accessible.name: text
     activeFocusOnTab: true
+    Accessible.onPressAction: revealRequested()
     Keys.onSpacePressed: revealRequested()
     Keys.onReturnPressed: revealRequested()
+    Keys.onEnterPressed: revealRequested()
 
     FocusRing {
         visible: cover.activeFocus

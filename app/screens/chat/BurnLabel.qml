@@ -8,13 +8,13 @@ Rectangle {
     radius: height / 2
     color: Qt.alpha(words.color, 0.12)
 
-    Text {
+    AppText {
         id: words
         objectName: "burnWords"
         anchors.centerIn: parent
         text: "阅后即焚"
         textFormat: Text.PlainText
-        font: Theme.font(12, Font.DemiBold)
-        color: "#FF9500"
+        font: Theme.fonts.of(12, Font.DemiBold)
+        color: Theme.marks.warning
     }
 }

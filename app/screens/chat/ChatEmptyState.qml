@@ -12,19 +12,19 @@ Column {
         name: parent.peerName
         size: 56
     }
-    Text {
+    AppText {
         anchors.horizontalCenter: parent.horizontalCenter
         text: parent.peerName
         textFormat: Text.PlainText
-        font: Theme.font(16, Font.DemiBold)
+        font: Theme.fonts.of(16, Font.DemiBold)
         color: Theme.scheme.onSurface
     }
-    Text {
+    AppText {
         objectName: "emptyHint"
         anchors.horizontalCenter: parent.horizontalCenter
         text: "端到端加密 · 可直接拖拽文件发送"
         textFormat: Text.PlainText
-        font: Theme.font(13)
+        font: Theme.fonts.of(13)
         color: Theme.colors.textSecondary
     }
 }

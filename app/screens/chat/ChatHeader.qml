@@ -35,20 +35,20 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
 
-        Text {
+        AppText {
             objectName: "peerName"
             width: parent.width
             text: header.peerName
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font: Theme.font(16, Font.DemiBold)
+            font: Theme.fonts.of(16, Font.DemiBold)
             color: Theme.scheme.onSurface
         }
-        Text {
+        AppText {
             objectName: "peerStatus"
             text: header.isOwnDevice ? "同账号设备" : header.online ? "在线" : "离线"
             textFormat: Text.PlainText
-            font: Theme.font(12)
+            font: Theme.fonts.of(12)
             color: Theme.colors.textSecondary
         }
     }

@@ -66,7 +66,7 @@ Item {
             placeholderText: "发送消息…"
             placeholderTextColor: Theme.colors.textSecondary
             color: Theme.colors.textPrimary
-            font: Theme.font(15)
+            font: Theme.fonts.of(15)
             selectByMouse: true
             background: null
             EnterKey.type: Qt.EnterKeySend
@@ -95,7 +95,7 @@ Item {
                 size: burn.iconSize
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
-                color: burn.checked ? "#FF9500" : Theme.colors.textPrimary
+                color: burn.checked ? Theme.marks.warning : Theme.colors.textPrimary
                 opacity: burn.checked ? 1 : 0.55
             }
         }
@@ -110,6 +110,9 @@ Item {
             implicitHeight: 38
             padding: 0
             Accessible.name: "发送"
+            Accessible.onPressAction: clicked()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
             contentItem: AppIcon {
                 name: "arrow_upward"
                 size: 22

@@ -18,12 +18,12 @@ Column {
         size: 40
         color: Theme.colors.textSecondary
     }
-    Text {
+    AppText {
         objectName: "loadErrorText"
         anchors.horizontalCenter: parent.horizontalCenter
         text: failure.message
         textFormat: Text.PlainText
-        font: Theme.font(14)
+        font: Theme.fonts.of(14)
         color: Theme.colors.textSecondary
     }
     Button {
@@ -33,6 +33,9 @@ Column {
         text: "重试"
         font: Theme.styles.textButtonLabel
         Accessible.name: text
+        Accessible.onPressAction: clicked()
+        Keys.onReturnPressed: clicked()
+        Keys.onEnterPressed: clicked()
         onClicked: failure.retry()
 
         contentItem: Text {

@@ -12,6 +12,10 @@ Page {
     property bool isOwnDevice
     property string deviceId
 
+    Accessible.name: peerName
+    // Escape leads back to the list, as the arrow at the top does.
+    Keys.onEscapePressed: page.StackView.view.pop()
+
     background: Rectangle { color: Theme.scheme.surface }
 
     header: Rectangle {
@@ -48,7 +52,7 @@ Page {
             anchors.rightMargin: 8
             anchors.verticalCenter: parent.verticalCenter
 
-            Text {
+            AppText {
                 objectName: "pageTitle"
                 width: parent.width
                 text: page.peerName
@@ -58,12 +62,12 @@ Page {
                 font: Theme.styles.appBarTitle
                 color: Theme.scheme.onSurface
             }
-            Text {
+            AppText {
                 objectName: "pageStatus"
                 visible: !page.isOwnDevice
                 text: chat.chatState.peerOnline ? "在线" : "离线"
                 textFormat: Text.PlainText
-                font: Theme.font(12)
+                font: Theme.fonts.of(12)
                 color: Theme.colors.textSecondary
             }
         }

@@ -23,11 +23,11 @@ Rectangle {
                 size: 44
                 color: "#1C1C1E"
             }
-            Text {
+            AppText {
                 objectName: "dropHint"
                 text: "松开即可发送文件"
                 textFormat: Text.PlainText
-                font: Theme.font(16, Font.DemiBold)
+                font: Theme.fonts.of(16, Font.DemiBold)
                 color: "#1C1C1E"
             }
         }

@@ -33,7 +33,8 @@ Item {
 
     implicitWidth: Math.min(maxWidth, frame.implicitWidth + 12)
     implicitHeight: frame.implicitHeight + 12
-    Accessible.role: downloadable ? Accessible.Button : Accessible.StaticText
+    // Its own download button is the button; the card is a list entry.
+    Accessible.role: Accessible.ListItem
     Accessible.name: name
 
     Rectangle {
@@ -71,7 +72,7 @@ Item {
             Column {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
-                Text {
+                AppText {
                     objectName: "fileName"
                     // What the card has left beside the icon and the button.
                     width: Math.min(implicitWidth, card.maxWidth - 12 - 20 - 50 - (end.visible ? 42 : 0))
@@ -79,14 +80,14 @@ Item {
                     textFormat: Text.PlainText
                     elide: Text.ElideMiddle
                     maximumLineCount: 1
-                    font: Theme.font(14, Font.DemiBold)
+                    font: Theme.fonts.of(14, Font.DemiBold)
                     color: card.textColor
                 }
-                Text {
+                AppText {
                     objectName: "fileDetail"
                     text: card.detail
                     textFormat: Text.PlainText
-                    font: Theme.font(12)
+                    font: Theme.fonts.of(12)
                     color: card.mine ? card.textColor : Theme.colors.textSecondary
                     opacity: card.mine ? 0.75 : 1
                 }

@@ -24,13 +24,16 @@ Popup {
     dim: false
     focus: true
     closePolicy: Popup.CloseOnEscape
+    Component.onCompleted: contentItem.parent.Accessible.name = "查看图片"
     enter: null
     exit: null
     background: Rectangle { color: Qt.rgba(0, 0, 0, 0.9) }
 
     // Centred again on every opening, also once the picture's size is known; a drag
     // takes the place over from there.
-    onAboutToShow: {
+    onAboutToShow: centre()
+
+    function centre() {
         picture.scale = 1
         picture.x = Qt.binding(() => (viewer.width - picture.width) / 2)
         picture.y = Qt.binding(() => (viewer.height - picture.height) / 2)
@@ -38,10 +41,34 @@ Popup {
 
     contentItem: Item {
         clip: true
+        focus: true
+        // + and − zoom, 0 fits the picture again, the arrows move it.
+        Keys.onPressed: event => {
+            const pan = 48
+            if (event.key === Qt.Key_Plus || event.key === Qt.Key_Equal)
+                picture.scale = Math.min(8, picture.scale * 1.25)
+            else if (event.key === Qt.Key_Minus)
+                picture.scale = Math.max(1, picture.scale / 1.25)
+            else if (event.key === Qt.Key_0)
+                viewer.centre()
+            else if (event.key === Qt.Key_Left)
+                picture.x += pan
+            else if (event.key === Qt.Key_Right)
+                picture.x -= pan
+            else if (event.key === Qt.Key_Up)
+                picture.y += pan
+            else if (event.key === Qt.Key_Down)
+                picture.y -= pan
+            else
+                return
+            event.accepted = true
+        }
 
         Item {
             id: picture
             objectName: "viewerPicture"
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "图片"
             // Height over width of the picture itself; none until it is known.
             readonly property size natural: shown.item ? shown.item.naturalSize : Qt.size(0, 0)
             readonly property real aspect: natural.width > 0 ? natural.height / natural.width : 0

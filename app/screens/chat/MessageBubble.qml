@@ -37,15 +37,24 @@ Item {
     implicitHeight: bubble.height
     Accessible.role: Accessible.ListItem
     // A hidden burn-after-read text is named by its kind alone, never by its words.
-    Accessible.name: burnHidden ? "阅后即焚消息"
-                   : pending ? fileName
+    // A screen reader says who sent it, what it is, and when.
+    Accessible.name: {
+        const body = burnHidden ? "阅后即焚消息"
                    : type === "text" || recalled ? text
-                   : type === "image" ? "图片"
-                   : fileName
+                   : (type === "image" ? "图片 " : "文件 ") + fileName
+                     + (fileSize > 0 ? " " + Format.bytes(fileSize) : "")
+        return [mine ? "我" : peerName, body, pending ? "" : Format.time(createdAt)]
+            .filter(part => part.length > 0).join("，")
+    }
     Accessible.focusable: true
-    // Tab stops at each message; the menu key opens its menu at the bubble's centre.
+    // Tab stops at each message; the menu key or Shift+F10 opens its menu at the bubble's centre.
     activeFocusOnTab: true
-    Keys.onMenuPressed: menuRequested(Qt.point(bubble.x + bubble.width / 2, bubble.height / 2))
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier)) {
+            menuRequested(Qt.point(bubble.x + bubble.width / 2, bubble.height / 2))
+            event.accepted = true
+        }
+    }
 
     // Plays when the row is first drawn, never again for the same message.
     property real entry: 1
@@ -111,13 +120,13 @@ Item {
                 }
             }
 
-            Text {
+            AppText {
                 objectName: "timeStamp"
                 anchors.right: row.mine ? parent.right : undefined
                 visible: !row.pending
                 text: row.pending ? "" : Format.time(row.createdAt)
                 textFormat: Text.PlainText
-                font: Theme.font(11)
+                font: Theme.fonts.of(11)
                 color: Theme.colors.textSecondary
             }
         }
@@ -171,7 +180,7 @@ Item {
             rightPadding: 14
             text: row.text
             font: {
-                const f = Theme.font(15)
+                const f = Theme.fonts.of(15)
                 f.italic = row.recalled
                 return f
             }
@@ -194,14 +203,14 @@ Item {
         id: burnRevealed
         Column {
             Loader { sourceComponent: textContent }
-            Text {
+            AppText {
                 objectName: "burnCountdown"
                 leftPadding: 14
                 rightPadding: 14
                 bottomPadding: 10
                 text: "5 秒后自动销毁"
                 textFormat: Text.PlainText
-                font: Theme.font(11)
+                font: Theme.fonts.of(11)
                 color: Theme.colors.textSecondary
             }
         }

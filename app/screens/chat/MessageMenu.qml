@@ -12,6 +12,7 @@ Menu {
     signal chosen(string value)
 
     objectName: "messageMenu"
+    Component.onCompleted: contentItem.parent.Accessible.name = "消息操作"
     margins: 8
     padding: 6
 
@@ -34,6 +35,7 @@ Menu {
             objectName: "menu_" + modelData.value
             text: modelData.label
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             implicitHeight: 38
             leftPadding: 12
             rightPadding: 16
@@ -51,7 +53,7 @@ Menu {
                     anchors.verticalCenter: parent.verticalCenter
                     text: item.text
                     textFormat: Text.PlainText
-                    font: Theme.font(14)
+                    font: Theme.fonts.of(14)
                     color: item.tint
                 }
             }

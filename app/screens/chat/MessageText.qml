@@ -27,7 +27,7 @@ Item {
         onHoveredChanged: if (hovered) messageText.selecting = true
     }
 
-    Text {
+    AppText {
         id: label
         width: parent.width
         // The editor draws the same text in the same place.
@@ -63,6 +63,8 @@ Item {
             readOnly: true
             selectByMouse: true
             persistentSelection: false
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 }

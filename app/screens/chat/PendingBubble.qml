@@ -26,12 +26,12 @@ Column {
             size: 18
             color: Theme.colors.onAccent
         }
-        Text {
+        AppText {
             width: pending.width - 2 * pending.padding - 24
             text: pending.name
             textFormat: Text.PlainText
             elide: Text.ElideMiddle
-            font: Theme.font(14, Font.DemiBold)
+            font: Theme.fonts.of(14, Font.DemiBold)
             color: Theme.colors.onAccent
         }
     }
@@ -47,25 +47,27 @@ Column {
 
     Row {
         spacing: 10
-        Text {
+        AppText {
             objectName: "pendingStatus"
             text: "正在发送 " + pending.percent + "% · " + Format.bytes(pending.size)
             textFormat: Text.PlainText
-            font: Theme.font(12)
+            font: Theme.fonts.of(12)
             color: Theme.colors.onAccent
             opacity: 0.85
         }
-        Text {
+        AppText {
             objectName: "pendingCancel"
             text: "取消"
             textFormat: Text.PlainText
-            font: Theme.font(12, Font.DemiBold)
+            font: Theme.fonts.of(12, Font.DemiBold)
             color: Theme.colors.onAccent
             Accessible.role: Accessible.Button
             Accessible.name: text
             activeFocusOnTab: true
+            Accessible.onPressAction: pending.cancelRequested()
             Keys.onSpacePressed: pending.cancelRequested()
             Keys.onReturnPressed: pending.cancelRequested()
+            Keys.onEnterPressed: pending.cancelRequested()
             FocusRing {
                 anchors.margins: -3
                 visible: parent.activeFocus

@@ -20,7 +20,8 @@ Item {
 
     implicitWidth: 220
     implicitHeight: drawn ? Math.round(220 * shown.aspect) : 150
-    Accessible.role: Accessible.Button
+    // Not a button: the save button inside is one.
+    Accessible.role: Accessible.Graphic
     Accessible.name: "图片"
     Accessible.description: "点击查看大图"
     activeFocusOnTab: true
@@ -63,7 +64,7 @@ Item {
                 size: 32
                 color: Theme.colors.textSecondary
             }
-            Text {
+            AppText {
                 objectName: "pictureLabel"
                 width: parent.width
                 visible: text !== ""
@@ -73,7 +74,7 @@ Item {
                 wrapMode: Text.Wrap
                 maximumLineCount: 3
                 elide: Text.ElideRight
-                font: Theme.font(12)
+                font: Theme.fonts.of(12)
                 color: Theme.colors.textSecondary
             }
         }
@@ -106,6 +107,7 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "下载图片"
         onClicked: if (!tile.busy) tile.saving.save(tile.messageId)
+        Accessible.onPressAction: clicked()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
 

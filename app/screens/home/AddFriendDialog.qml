@@ -11,7 +11,7 @@ AppDialog {
 
     objectName: "addFriendDialog"
     title: "添加好友"
-    width: 360
+    preferredWidth: 360
 
     focus: true
     onAboutToShow: field.clear()

@@ -21,7 +21,12 @@ HoverBox {
     implicitHeight: 58
     borderRadius: 10
     Accessible.role: Accessible.Button
-    Accessible.name: displayName
+    // Everything the row shows, in reading order; the badge's count as words.
+    Accessible.name: [displayName, ownDevice ? "" : online ? "在线" : "离线", preview,
+                      Format.listTime(lastMessageTime), unreadCount > 0 ? unreadCount + " 条未读" : ""]
+        .filter(part => part.length > 0).join("，")
+    Accessible.selectable: true
+    Accessible.selected: selected
     Accessible.onPressAction: tap()
 
     RowLayout {
@@ -44,14 +49,14 @@ HoverBox {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
-                Text {
+                AppText {
                     objectName: "title"
                     Layout.fillWidth: true
                     text: row.displayName
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font: Theme.font(14, Font.Medium)
+                    font: Theme.fonts.of(14, Font.Medium)
                     color: Theme.scheme.onSurface
                 }
                 AppIcon {
@@ -59,24 +64,24 @@ HoverBox {
                     visible: row.keyChanged
                     name: "gpp_maybe"
                     size: 16
-                    color: "#FF9500"
+                    color: Theme.marks.warning
                     Accessible.name: "对方的安全密钥已变化"
                 }
-                Text {
+                AppText {
                     text: Format.listTime(row.lastMessageTime)
                     textFormat: Text.PlainText
-                    font: Theme.font(11)
+                    font: Theme.fonts.of(11)
                     color: Theme.colors.textSecondary
                 }
             }
-            Text {
+            AppText {
                 objectName: "preview"
                 Layout.fillWidth: true
                 text: row.preview
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                font: Theme.font(12)
+                font: Theme.fonts.of(12)
                 color: Theme.colors.textSecondary
                 Layout.rightMargin: unreadBadge.visible ? unreadBadge.width + 6 : 0
             }

@@ -14,6 +14,19 @@ Rectangle {
 
     color: Theme.scheme.surface
 
+    // The keyboard starts at the open conversation's row, or at the search.
+    function takeFocus() {
+        for (let i = 0; i < list.count; ++i) {
+            const row = list.itemAtIndex(i)
+            if (row && row.selected) {
+                list.currentIndex = i
+                list.forceActiveFocus(Qt.OtherFocusReason)
+                return
+            }
+        }
+        search.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
     Item {
         id: appBar
         width: parent.width
@@ -37,7 +50,7 @@ Rectangle {
                     size: 30
                 }
             }
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 text: "Parlo"
                 font: Theme.styles.appBarTitle
@@ -130,16 +143,16 @@ Rectangle {
                     Column {
                         Layout.fillWidth: true
                         spacing: 2
-                        Text {
+                        AppText {
                             text: "我的设备"
-                            font: Theme.font(14.5, Font.Medium)
+                            font: Theme.fonts.of(14.5, Font.Medium)
                             color: Theme.scheme.onSurface
                         }
-                        Text {
+                        AppText {
                             width: parent.width
                             text: "在同一账号的设备之间传输消息"
                             elide: Text.ElideRight
-                            font: Theme.font(12)
+                            font: Theme.fonts.of(12)
                             color: Theme.colors.textSecondary
                         }
                     }
@@ -169,7 +182,7 @@ Rectangle {
             onTap: compact.home.activate(index)
         }
 
-        footer: Text {
+        footer: AppText {
             objectName: "emptyText"
             visible: list.count === 0
             width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
@@ -177,7 +190,7 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             text: compact.home.shown.query.trim() !== "" ? "没有匹配的会话" : "还没有会话，点右上角添加好友"
-            font: Theme.font(13)
+            font: Theme.fonts.of(13)
             color: Theme.colors.textSecondary
         }
     }

@@ -28,10 +28,10 @@ HoverBox {
             color: Theme.scheme.onSurface
             opacity: item.active ? 1 : 0.7
         }
-        Text {
+        AppText {
             anchors.verticalCenter: parent.verticalCenter
             text: item.label
-            font: Theme.font(14, item.active ? Font.DemiBold : Font.Medium)
+            font: Theme.fonts.of(14, item.active ? Font.DemiBold : Font.Medium)
             color: Theme.scheme.onSurface
         }
     }

@@ -37,16 +37,43 @@ Item {
         when: screen.Window.window !== null
     }
 
+    // The keyboard focus goes to the layout shown: at the start, after a layout
+    // switch, and when a page goes whose opener is gone.
+    function takeFocus() {
+        const layout = homeState.wide ? wideLayout.item : compactLayout.item
+        if (layout && pages.depth === 1)
+            layout.takeFocus()
+    }
+
     StackView {
         id: pages
         objectName: "homePages"
         anchors.fill: parent
+
+        // Where the focus was as each page above the home screen opened: it goes back
+        // there when the page goes.
+        property var openers: []
+        onDepthChanged: {
+            while (openers.length < depth - 1)
+                openers.push(screen.Window.window ? screen.Window.window.activeFocusItem : null)
+            if (openers.length > depth - 1) {
+                const opener = openers.splice(depth - 1)[0]
+                // A control still there; not the window's root, where a closed drawer leaves the focus.
+                if (opener && opener.activeFocusOnTab && opener.visible && opener.enabled)
+                    opener.forceActiveFocus(Qt.OtherFocusReason)
+                else
+                    Qt.callLater(screen.takeFocus)
+            }
+        }
+
         initialItem: Item {
             // Only the layout shown is built: a hidden one would load and probe a
             // conversation nobody sees. The open conversation is kept by the state.
             Loader {
+                id: wideLayout
                 anchors.fill: parent
                 active: homeState.wide
+                onLoaded: Qt.callLater(screen.takeFocus)
                 sourceComponent: HomeWide {
                     home: homeState
                     onAddFriendRequested: addFriend.open()
@@ -54,8 +81,10 @@ Item {
                 }
             }
             Loader {
+                id: compactLayout
                 anchors.fill: parent
                 active: !homeState.wide
+                onLoaded: Qt.callLater(screen.takeFocus)
                 sourceComponent: HomeCompact {
                     objectName: "homeCompact"
                     home: homeState

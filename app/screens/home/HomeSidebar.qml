@@ -14,6 +14,19 @@ Rectangle {
 
     color: Theme.colors.sidebar
 
+    // The keyboard starts at the open conversation's row, or at the search.
+    function takeFocus() {
+        for (let i = 0; i < list.count; ++i) {
+            const row = list.itemAtIndex(i)
+            if (row && row.selected) {
+                list.currentIndex = i
+                list.forceActiveFocus(Qt.OtherFocusReason)
+                return
+            }
+        }
+        search.forceActiveFocus(Qt.OtherFocusReason)
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.topMargin: 16
@@ -27,15 +40,16 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 size: 28
             }
-            Text {
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "Parlo"
-                font: Theme.font(16.5, Font.Bold, -0.3)
+                font: Theme.fonts.of(16.5, Font.Bold, -0.3)
                 color: Theme.scheme.onSurface
             }
         }
 
         SearchField {
+            id: search
             Layout.fillWidth: true
             Layout.leftMargin: 12
             Layout.rightMargin: 12
@@ -98,7 +112,7 @@ Rectangle {
                 onTap: sidebar.home.activate(index)
             }
 
-            Text {
+            AppText {
                 objectName: "emptyText"
                 visible: list.count === 0
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -107,7 +121,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: sidebar.home.shown.query.trim() !== "" ? "没有匹配的会话" : "还没有会话，先添加一位好友吧"
-                font: Theme.font(12.5)
+                font: Theme.fonts.of(12.5)
                 color: Theme.colors.textSecondary
             }
         }
@@ -137,13 +151,13 @@ Rectangle {
                     name: AppStateProvider.state.username
                     size: 28
                 }
-                Text {
+                AppText {
                     Layout.fillWidth: true
                     text: AppStateProvider.state.username
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font: Theme.font(13.5)
+                    font: Theme.fonts.of(13.5)
                     color: Theme.scheme.onSurface
                 }
                 AppIcon {

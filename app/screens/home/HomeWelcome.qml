@@ -18,19 +18,19 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             size: 54
         }
-        Text {
+        AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             topPadding: 20
             text: "有什么要传输的？"
-            font: Theme.font(24, Font.DemiBold)
+            font: Theme.fonts.of(24, Font.DemiBold)
             color: Theme.scheme.onSurface
         }
-        Text {
+        AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             topPadding: 8
             bottomPadding: 28
             text: "端到端加密 · 消息与文件仅收发双方可见"
-            font: Theme.font(14)
+            font: Theme.fonts.of(14)
             color: Theme.colors.textSecondary
         }
         Row {

@@ -10,6 +10,8 @@ Item {
     signal addFriendRequested()
     signal accountRequested()
 
+    function takeFocus() { sidebar.takeFocus() }
+
     HomeSidebar {
         id: sidebar
         objectName: "homeSidebar"

@@ -17,7 +17,7 @@ AppTextField {
     rightPadding: clear.visible ? 34 : 12
     topPadding: 0
     bottomPadding: 0
-    font: Theme.font(13.5)
+    font: Theme.fonts.of(13.5)
     placeholderText: "搜索"
     Accessible.name: "搜索会话"
     // Edits write the query; the query, cleared or typed in the other layout, writes back.

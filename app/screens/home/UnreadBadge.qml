@@ -13,11 +13,11 @@ Rectangle {
     radius: height / 2
     color: Theme.danger
 
-    Text {
+    AppText {
         id: label
         anchors.centerIn: parent
         text: badge.count > 99 ? "99+" : badge.count
-        font: Theme.font(11, Font.DemiBold)
-        color: "white"
+        font: Theme.fonts.of(11, Font.DemiBold)
+        color: Theme.marks.onDanger
     }
 }

@@ -31,10 +31,10 @@ HoverBox {
             size: 24
             color: Theme.scheme.onSurface
         }
-        Text {
+        AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             text: tile.label
-            font: Theme.font(14, Font.Medium)
+            font: Theme.fonts.of(14, Font.Medium)
             color: Theme.scheme.onSurface
         }
     }

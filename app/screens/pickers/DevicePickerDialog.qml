@@ -21,7 +21,7 @@ AppDialog {
 
     objectName: "devicePicker"
     title: "选择设备"
-    width: 360
+    preferredWidth: 360
 
     onAboutToShow: devices.open()
     onClosed: devices.close()
@@ -44,20 +44,20 @@ AppDialog {
             }
             Column {
                 Layout.fillWidth: true
-                Text {
+                AppText {
                     objectName: "thisDeviceName"
                     width: parent.width
                     text: dialog.deviceName
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font: Theme.font(14, Font.Medium)
+                    font: Theme.fonts.of(14, Font.Medium)
                     color: Theme.colors.textPrimary
                 }
-                Text {
+                AppText {
                     text: "本机"
                     textFormat: Text.PlainText
-                    font: Theme.font(12)
+                    font: Theme.fonts.of(12)
                     color: Theme.colors.textSecondary
                 }
             }
@@ -85,13 +85,13 @@ AppDialog {
                 width: parent.width
                 spacing: 8
                 visible: !devices.loading && devices.error.length > 0
-                Text {
+                AppText {
                     objectName: "devicesError"
                     width: parent.width
                     text: devices.error
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font: Theme.font(13)
+                    font: Theme.fonts.of(13)
                     color: Theme.danger
                 }
                 AppTextButton {
@@ -101,7 +101,7 @@ AppDialog {
                 }
             }
 
-            Text {
+            AppText {
                 id: empty
                 objectName: "noDevices"
                 width: parent.width
@@ -109,7 +109,7 @@ AppDialog {
                 text: "没有其他在线设备。请在另一台设备登录同一账号并保持在线。"
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font: Theme.font(13)
+                font: Theme.fonts.of(13)
                 color: Theme.colors.textSecondary
             }
 

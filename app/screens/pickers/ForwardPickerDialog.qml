@@ -14,7 +14,7 @@ AppDialog {
 
     objectName: "forwardPicker"
     title: "转发到"
-    width: 340
+    preferredWidth: 340
 
     onAboutToShow: targets.open()
     onClosed: targets.close()
@@ -24,9 +24,9 @@ AppDialog {
         appState: AppStateProvider.state
     }
 
-    component SectionLabel: Text {
+    component SectionLabel: AppText {
         textFormat: Text.PlainText
-        font: Theme.font(12, Font.DemiBold)
+        font: Theme.fonts.of(12, Font.DemiBold)
         color: Theme.colors.textSecondary
         topPadding: 4
         bottomPadding: 4
@@ -104,7 +104,7 @@ AppDialog {
                     }
                 }
 
-                Text {
+                AppText {
                     objectName: "targetsError"
                     width: choices.width
                     visible: targets.request.error.length > 0
@@ -112,18 +112,18 @@ AppDialog {
                     text: targets.request.error
                     textFormat: Text.PlainText
                     wrapMode: Text.Wrap
-                    font: Theme.font(12.5)
+                    font: Theme.fonts.of(12.5)
                     color: Theme.danger
                 }
 
-                Text {
+                AppText {
                     objectName: "noTargets"
                     width: choices.width
                     visible: targets.nothingToOffer
                     topPadding: 6
                     text: "暂无可转发的目标"
                     textFormat: Text.PlainText
-                    font: Theme.font(13)
+                    font: Theme.fonts.of(13)
                     color: Theme.colors.textSecondary
                 }
             }

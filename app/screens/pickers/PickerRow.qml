@@ -13,7 +13,7 @@ HoverBox {
     implicitHeight: 56
     borderRadius: 10
     Accessible.role: Accessible.Button
-    Accessible.name: title
+    Accessible.name: subtitle.length > 0 ? title + "，" + subtitle : title
 
     Loader {
         id: face
@@ -30,24 +30,24 @@ HoverBox {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
 
-        Text {
+        AppText {
             objectName: "pickerRowTitle"
             width: parent.width
             text: choice.title
             textFormat: Text.PlainText
             elide: Text.ElideRight
             maximumLineCount: 1
-            font: Theme.font(14, Font.Medium)
+            font: Theme.fonts.of(14, Font.Medium)
             color: Theme.colors.textPrimary
         }
-        Text {
+        AppText {
             objectName: "pickerRowSubtitle"
             width: parent.width
             visible: text.length > 0
             text: choice.subtitle
             textFormat: Text.PlainText
             elide: Text.ElideRight
-            font: Theme.font(12)
+            font: Theme.fonts.of(12)
             color: Theme.colors.textSecondary
         }
     }

@@ -7,6 +7,7 @@ import Parlo
 // The avatar, nickname and user name of the account. Closes itself once saved.
 Page {
     id: page
+    Accessible.name: "编辑资料"
 
     objectName: "profileScreen"
     // The state, for the tests and the screenshot program.
@@ -53,6 +54,7 @@ Page {
                 enabled: !profileState.uploading
                 Accessible.role: Accessible.Button
                 Accessible.name: "更换头像"
+                Accessible.onPressAction: clicked()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 onClicked: picker.open()
@@ -107,12 +109,12 @@ Page {
                 }
             }
 
-            Text {
+            AppText {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 text: "点击头像更换（支持 PNG / JPG / GIF / WEBP，≤5MB）"
-                font: Theme.font(12.5)
+                font: Theme.fonts.of(12.5)
                 color: Theme.colors.textSecondary
             }
 
@@ -148,6 +150,7 @@ Page {
                 text: "保存"
                 busy: profileState.saving
                 enabled: profileState.canSave
+                Accessible.onPressAction: clicked()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 onClicked: profileState.save()

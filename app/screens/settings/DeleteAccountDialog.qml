@@ -14,7 +14,7 @@ AppDialog {
 
     objectName: "deleteAccountDialog"
     title: "注销账号"
-    width: 380
+    preferredWidth: 380
     focus: true
     onAboutToShow: field.clear()
     onOpened: field.forceActiveFocus()
@@ -24,20 +24,20 @@ AppDialog {
         width: dialog.availableWidth
         spacing: 12
 
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: "账号下的好友、消息与邀请码都会被永久删除，且无法恢复。"
             wrapMode: Text.Wrap
-            font: Theme.font(14)
+            font: Theme.fonts.of(14)
             color: Theme.scheme.onSurface
         }
-        Text {
+        AppText {
             objectName: "deleteAccountPrompt"
             Layout.fillWidth: true
             text: "请输入用户名 " + dialog.username + " 以确认："
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font: Theme.font(13)
+            font: Theme.fonts.of(13)
             color: Theme.colors.textSecondary
         }
         AppTextField {

@@ -12,7 +12,7 @@ AppDialog {
 
     objectName: "deviceNameDialog"
     title: "本机名称"
-    width: 380
+    preferredWidth: 380
     focus: true
     onAboutToShow: field.showText(current)
     onOpened: field.field.forceActiveFocus()

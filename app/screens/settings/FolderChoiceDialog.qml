@@ -15,7 +15,7 @@ AppDialog {
     signal folderPicked(url folder)
     signal resetRequested()
 
-    width: 340
+    preferredWidth: 340
     focus: true
     onOpened: options.itemAt(0).forceActiveFocus()
 
@@ -43,6 +43,7 @@ AppDialog {
                 text: modelData.label
                 Accessible.role: Accessible.Button
                 Accessible.name: text
+                Accessible.onPressAction: clicked()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 KeyNavigation.down: index < 2 ? options.itemAt(index + 1) : null
@@ -55,10 +56,10 @@ AppDialog {
                         size: 20
                         color: Theme.scheme.onSurface
                     }
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         text: option.text
-                        font: Theme.font(14)
+                        font: Theme.fonts.of(14)
                         color: Theme.scheme.onSurface
                     }
                 }

@@ -21,8 +21,18 @@ AbstractButton {
     Accessible.description: value
     Accessible.checkable: checkable
     Accessible.checked: checked
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+    Accessible.onPressAction: activate()
+    Keys.onReturnPressed: activate()
+    Keys.onEnterPressed: activate()
+
+    // What a click does, for the keyboard and screen readers: a switch flips first.
+    function activate() {
+        if (checkable) {
+            toggle()
+            toggled()
+        }
+        clicked()
+    }
 
     contentItem: RowLayout {
         spacing: 14
@@ -34,15 +44,15 @@ AbstractButton {
         Column {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            AppText {
                 width: parent.width
                 text: entry.text
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                font: Theme.font(14.5)
+                font: Theme.fonts.of(14.5)
                 color: entry.danger ? Theme.danger : Theme.scheme.onSurface
             }
-            Text {
+            AppText {
                 objectName: "entryValue"
                 visible: entry.value.length > 0
                 width: parent.width
@@ -50,7 +60,7 @@ AbstractButton {
                 textFormat: Text.PlainText
                 elide: Text.ElideMiddle
                 maximumLineCount: 1
-                font: Theme.font(12.5)
+                font: Theme.fonts.of(12.5)
                 color: Theme.colors.textSecondary
             }
         }

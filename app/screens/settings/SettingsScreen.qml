@@ -6,6 +6,7 @@ import Parlo
 // This device's name, where received files go, and the account.
 Page {
     id: page
+    Accessible.name: "设置"
 
     objectName: "settingsScreen"
     focus: true
@@ -26,12 +27,12 @@ Page {
         onAccountDeleted: if (page.StackView.view) page.StackView.view.pop(null)
     }
 
-    component Heading: Text {
+    component Heading: AppText {
         Layout.fillWidth: true
         Layout.leftMargin: 16
         Layout.topMargin: 18
         Layout.bottomMargin: 4
-        font: Theme.font(12.5, Font.DemiBold)
+        font: Theme.fonts.of(12.5, Font.DemiBold)
         color: Theme.colors.textSecondary
     }
 
@@ -65,6 +66,16 @@ Page {
                 checkable: true
                 checked: settings.messageNotifications
                 onToggled: settings.setMessageNotifications(checked)
+            }
+
+            SettingsEntry {
+                objectName: "highContrastEntry"
+                Layout.fillWidth: true
+                iconName: "contrast"
+                text: "高对比度"
+                checkable: true
+                checked: AppStateProvider.state.highContrast
+                onToggled: AppStateProvider.state.highContrast = checked
             }
 
             Heading { text: "保存位置" }

@@ -12,14 +12,14 @@ Column {
     rightPadding: 12
     spacing: 2
 
-    Text {
+    AppText {
         objectName: "heading"
         text: parent.heading
         textFormat: Text.PlainText
-        font: Theme.font(13, Font.DemiBold)
+        font: Theme.fonts.of(13, Font.DemiBold)
         color: Theme.scheme.onSurface
     }
-    Text {
+    AppText {
         objectName: "folder"
         visible: parent.folder.length > 0
         width: parent.width - parent.leftPadding - parent.rightPadding
@@ -27,7 +27,7 @@ Column {
         textFormat: Text.PlainText
         elide: Text.ElideMiddle
         maximumLineCount: 1
-        font: Theme.font(11.5)
+        font: Theme.fonts.of(11.5)
         color: Theme.colors.textSecondary
     }
 }

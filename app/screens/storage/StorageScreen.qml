@@ -6,6 +6,7 @@ import Parlo
 // The files and pictures in the save folders: open one, delete one, or clear them all.
 Page {
     id: page
+    Accessible.name: "文件与图片"
 
     objectName: "storageScreen"
     // The state, for the tests and the screenshot program.
@@ -87,14 +88,14 @@ Page {
                     onRemoveRequested: storageState.remove(path)
                 }
             }
-            Text {
+            AppText {
                 objectName: "storageEmpty"
                 visible: storageState.empty
                 width: parent.width
                 topPadding: 32
                 horizontalAlignment: Text.AlignHCenter
                 text: "暂无保存的文件"
-                font: Theme.font(13)
+                font: Theme.fonts.of(13)
                 color: Theme.colors.textSecondary
             }
         }

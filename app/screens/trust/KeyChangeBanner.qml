@@ -28,16 +28,16 @@ Rectangle {
         AppIcon {
             name: "gpp_maybe"
             size: 22
-            color: "#FF9500"
+            color: Theme.marks.warning
         }
-        Text {
+        AppText {
             id: message
             objectName: "keyChangeText"
             Layout.fillWidth: true
             text: "对方的安全密钥已变化，请核对安全码后再发送重要内容。"
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font: Theme.font(13)
+            font: Theme.fonts.of(13)
             color: Theme.scheme.onSurface
         }
         AppTextButton {

@@ -8,6 +8,6 @@ AppIconButton {
     property bool keyChanged
 
     iconName: keyChanged ? "gpp_maybe" : verified ? "verified_user" : "shield"
-    iconColor: keyChanged ? "#FF9500" : verified ? "#34C759" : Theme.colors.textSecondary
+    iconColor: keyChanged ? Theme.marks.warning : verified ? "#34C759" : Theme.colors.textSecondary
     tip: keyChanged ? "安全码：对方的安全密钥已变化" : verified ? "安全码：已核对" : "安全码：未核对"
 }

@@ -13,7 +13,7 @@ AppDialog {
 
     objectName: "safetyNumberDialog"
     title: "安全码"
-    width: 400
+    preferredWidth: 400
     focus: true
 
     SafetyNumberState {
@@ -26,12 +26,12 @@ AppDialog {
         width: dialog.availableWidth
         spacing: 16
 
-        Text {
+        AppText {
             Layout.fillWidth: true
             text: "与 " + dialog.peerName + " 核对：双方看到的数字相同，说明消息只有你们两人能读。"
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
-            font: Theme.font(13)
+            font: Theme.fonts.of(13)
             color: Theme.colors.textSecondary
         }
 
@@ -46,7 +46,7 @@ AppDialog {
 
             Repeater {
                 model: safety.groups
-                delegate: Text {
+                delegate: AppText {
                     required property string modelData
                     text: modelData
                     textFormat: Text.PlainText
@@ -76,11 +76,11 @@ AppDialog {
                 size: 18
                 color: "#34C759"
             }
-            Text {
+            AppText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: "已核对"
                 textFormat: Text.PlainText
-                font: Theme.font(13, Font.Medium)
+                font: Theme.fonts.of(13, Font.Medium)
                 color: Theme.scheme.onSurface
             }
         }

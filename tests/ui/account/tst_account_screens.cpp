@@ -290,10 +290,13 @@ private slots:
         _escapeCloses(ui, deletion);
         QVERIFY(ui.state->signedIn());
 
-        // Escape on the page goes back.
+        // Escape on the page goes back, and the home screen has the focus: the drawer
+        // entry that opened the page is gone with the drawer.
         QTest::keyClick(ui.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!ui.shown("settingsScreen"));
         QVERIFY(ui.shown("homeCompact"));
+        QTRY_VERIFY(ui.window->activeFocusItem() &&
+                    ui.find("homeCompact")->isAncestorOf(ui.window->activeFocusItem()));
     }
 
     void profileAndStoragePages()

@@ -91,7 +91,7 @@ public:
 class TestAuthScreens : public QObject {
     Q_OBJECT
 
-    parlo::test::ServerProcess server{{QStringLiteral("ui-invite")}};
+    parlo::test::ServerProcess server{{QStringLiteral("ui-invite"), QStringLiteral("keys-invite")}};
 
     int saltRequests() const { return int(server.log().count("/api/auth/salt")); }
 
@@ -176,6 +176,53 @@ private slots:
         QVERIFY(!gate.shown("loginScreen", "expiredLine"));
         QVERIFY(!gate.shown("loginScreen", "errorLine"));
         QTRY_VERIFY(!gate.inScreen("loginScreen", "submit")->property("busy").toBool());
+    }
+
+    // With the keyboard alone: the user-name field has the focus at the start, Enter on
+    // "登录" signs in, and the home screen then has the focus (the search); Escape
+    // leaves the registration page.
+    void keyboardAloneSignsIn()
+    {
+        {
+            QTemporaryDir other;
+            ApiClient api(server.baseUrl());
+            CryptoService crypto;
+            AuthService auth(api, crypto, SessionStore(StorageLocation{other.path(), false}));
+            await(auth.registerAccount(QStringLiteral("kai"), QStringLiteral("secret"),
+                                       QStringLiteral("keys-invite")),
+                  std::chrono::seconds(60));
+        }
+        QTemporaryDir folder;
+        GateWindow gate(server.baseUrl(), folder.path());
+        QTRY_VERIFY(gate.find(QStringLiteral("loginScreen")));
+        QQuickWindow *window = gate.window.get();
+        QTRY_COMPARE(window->activeFocusItem(), gate.inScreen("loginScreen", "username"));
+
+        // "注册" and back with Escape: the focus is back on "注册".
+        gate.inScreen("loginScreen", "openRegister")->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY(gate.find(QStringLiteral("registerScreen")));
+        QTRY_COMPARE(window->activeFocusItem(), gate.inScreen("registerScreen", "username"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!gate.find(QStringLiteral("registerScreen")));
+        QTRY_COMPARE(window->activeFocusItem(), gate.inScreen("loginScreen", "openRegister"));
+        QTest::keyClick(window, Qt::Key_Tab); // round to the first field
+        QTRY_COMPARE(window->activeFocusItem(), gate.inScreen("loginScreen", "username"));
+
+        const auto type = [window](const char *text) {
+            for (const char *c = text; *c; ++c)
+                QTest::keyClick(window, *c);
+        };
+        type("kai");
+        QTest::keyClick(window, Qt::Key_Tab);
+        type("secret");
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(window->activeFocusItem(), gate.inScreen("loginScreen", "submit"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(gate.find(QStringLiteral("homeScreen")), 20000);
+        QCOMPARE(gate.state()->session()->username, QStringLiteral("kai"));
+        QTRY_VERIFY(window->activeFocusItem() &&
+                    window->activeFocusItem()->objectName() == QLatin1String("searchField"));
     }
 
     void registrationShowsTheNoticeAndHomeBeneath()

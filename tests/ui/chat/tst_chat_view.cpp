@@ -316,12 +316,19 @@ private slots:
         QTest::keyClick(chat.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!menu->property("visible").toBool());
         QCOMPARE(chat.key(0), QString::number(plain.id));
-        // From the keyboard: the menu key on the focused message.
-        chat.row(0)->forceActiveFocus(Qt::TabFocusReason);
-        QTest::keyClick(chat.window.get(), Qt::Key_Menu);
-        QTRY_VERIFY(menu->property("opened").toBool());
-        QTest::keyClick(chat.window.get(), Qt::Key_Escape);
-        QTRY_VERIFY(!menu->property("visible").toBool());
+        // From the keyboard: the menu key or Shift+F10 on the focused message.
+        for (const auto &[key, modifiers] :
+             {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+              std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+            chat.row(0)->forceActiveFocus(Qt::TabFocusReason);
+            QTest::keyClick(chat.window.get(), key, modifiers);
+            QTRY_VERIFY(menu->property("opened").toBool());
+            QTest::keyClick(chat.window.get(), Qt::Key_Escape);
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        }
+        // F10 alone is not the menu's.
+        QTest::keyClick(chat.window.get(), Qt::Key_F10);
+        QVERIFY(!menu->property("visible").toBool());
         // A long press on the words, which also take presses to select them.
         const QPoint words = chat.row(0)->mapToScene(QPointF(60, 12)).toPoint();
         QTest::mousePress(chat.window.get(), Qt::LeftButton, {}, words);
@@ -346,13 +353,18 @@ private slots:
         QTest::keyClick(chat.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!picker->property("visible").toBool());
 
-        // A screen reader reads a message's text, but only the kind of a hidden one.
+        // A screen reader reads who sent a message, its text and its time, but only the
+        // kind of a hidden one.
         const auto spoken = [&chat](int row) {
             QAccessibleInterface *face = QAccessible::queryAccessibleInterface(chat.row(row));
             return face ? face->text(QAccessible::Name) : QString();
         };
-        QCOMPARE(spoken(0), QStringLiteral("plain words"));
-        QCOMPARE(spoken(1), QStringLiteral("阅后即焚消息"));
+        const QString sender = chat.row(0)->property("peerName").toString();
+        QVERIFY(!sender.isEmpty());
+        QVERIFY2(spoken(0).startsWith(sender + QStringLiteral("，plain words，")), qPrintable(spoken(0)));
+        QVERIFY2(spoken(1).contains(QStringLiteral("阅后即焚消息")) &&
+                     !spoken(1).contains(QStringLiteral("看完就烧")),
+                 qPrintable(spoken(1)));
 
         // The hidden text opens on a click and says it is about to burn.
         QQuickItem *cover = nullptr;
@@ -362,7 +374,7 @@ private slots:
                           cover->mapToScene(QPointF(cover->width() / 2, cover->height() / 2)).toPoint());
         QTRY_COMPARE(chat.row(1)->property("text").toString(), QStringLiteral("🔥 看完就烧"));
         QTRY_VERIFY(findItem(chat.row(1), QStringLiteral("burnCountdown")));
-        QCOMPARE(spoken(1), QStringLiteral("🔥 看完就烧"));
+        QVERIFY2(spoken(1).contains(QStringLiteral("🔥 看完就烧")), qPrintable(spoken(1)));
 
         // Under the pointer the text turns selectable, and is still drawn.
         QQuickItem *text = findItem(chat.row(1), QStringLiteral("messageText"));

@@ -1,5 +1,8 @@
+#include "app_state_provider.h"
+#include "coro_test.h"
 #include "qml_warnings.h"
 #include "test_paths.h"
+#include "ui/theme_provider.h"
 #include "ui/toast_queue.h"
 
 #include <QAccessible>
@@ -95,6 +98,59 @@ private slots:
         QVERIFY(bubble);
         QTRY_VERIFY(bubble->isVisible());
         QCOMPARE(_find(window.get(), "toastText")->property("text").toString(), "你好");
+    }
+
+    // The window opens no larger than the screen's free area. Ctrl+= and Ctrl+− scale the
+    // text in steps of a tenth between 80 % and 200 %, Ctrl+0 makes it normal again, and
+    // the size is kept for the next start.
+    void rootWindowFitsAndScalesItsText()
+    {
+        QQmlEngine engine; // singletons of its own
+        engine.addImportPath(test::binDir() + QStringLiteral("/data"));
+        QQmlComponent component(&engine);
+        component.setData("import Parlo\nParloApp {}", QUrl());
+        std::unique_ptr<QQuickWindow> window(qobject_cast<QQuickWindow *>(component.create()));
+        QVERIFY2(window, qPrintable(component.errorString()));
+        const QRect free = window->screen()->availableGeometry();
+        QVERIFY2(window->width() <= free.width() && window->height() <= free.height(),
+                 qPrintable(QStringLiteral("%1×%2 on %3×%4")
+                                .arg(window->width())
+                                .arg(window->height())
+                                .arg(free.width())
+                                .arg(free.height())));
+        window->show();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *theme = engine.singletonInstance<ThemeProvider *>(qmlTypeId("Parlo", 1, 0, "Theme"));
+        auto *provider =
+            engine.singletonInstance<AppStateProvider *>(qmlTypeId("Parlo", 1, 0, "AppStateProvider"));
+        QVERIFY(theme && provider);
+        // The stored settings are read once the sign-in screen shows.
+        QTRY_VERIFY(window->findChild<QObject *>(QStringLiteral("loginScreen")));
+
+        const auto press = [&window](Qt::Key key, int times = 1) {
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(window.get(), key, Qt::ControlModifier);
+        };
+        press(Qt::Key_0); // whatever an earlier run left
+        QCOMPARE(theme->textScale(), 1.0);
+        const int title = theme->styles().appBarTitle.pixelSize();
+        press(Qt::Key_Equal, 2);
+        QCOMPARE(provider->state()->textScale(), 120);
+        QCOMPARE(theme->textScale(), 1.2);
+        QCOMPARE(theme->styles().appBarTitle.pixelSize(), qRound(title * 1.2));
+        press(Qt::Key_Equal, 20);
+        QCOMPARE(provider->state()->textScale(), 200);
+        press(Qt::Key_Minus, 20);
+        QCOMPARE(provider->state()->textScale(), 80);
+        press(Qt::Key_Equal);
+        QCOMPARE(theme->textScale(), 0.9);
+
+        AppState next(StorageLocation::userDefault());
+        test::await(next.loadSettings());
+        QCOMPARE(next.textScale(), 90);
+        press(Qt::Key_0);
+        QCOMPARE(theme->textScale(), 1.0);
     }
 
     void toastsAppearOneAfterAnother()

@@ -180,6 +180,12 @@ private slots:
         QTRY_VERIFY(ui.shown("homeCompact"));
         QTRY_COMPARE(chatViews(ui), 0);
         QCOMPARE(ui.home->selection().title, QStringLiteral("ben"));
+        // The keyboard is where the conversation is: on its row.
+        const auto focusedRow = [&ui] {
+            QQuickItem *focused = ui.window->activeFocusItem();
+            return focused ? focused->property("displayName").toString() : QString();
+        };
+        QTRY_COMPARE(focusedRow(), QStringLiteral("ben"));
 
         // The page, titled by the user name, is the one chat that runs.
         QQuickItem *pages = ui.find("homePages");
@@ -198,6 +204,7 @@ private slots:
         QCOMPARE(ui.find("embeddedChat")->property("peerName").toString(), QStringLiteral("克莉奥"));
         QCOMPARE(ui.home->selection().peerId.value_or(0), _cleo->id());
         QTRY_COMPARE(chatViews(ui), 1);
+        QTRY_COMPARE(focusedRow(), QStringLiteral("克莉奥"));
 
         // A page closed before the window widens leaves the selection alone.
         ui.window->setWidth(500);

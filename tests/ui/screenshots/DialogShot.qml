@@ -43,9 +43,9 @@ ApplicationWindow {
                 placeholderText: "输入对方用户名"
                 focus: true
             }
-            Text {
+            AppText {
                 text: "用户不存在"
-                font: Theme.font(13)
+                font: Theme.fonts.of(13)
                 color: Theme.danger
             }
         }

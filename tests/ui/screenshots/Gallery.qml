@@ -20,8 +20,8 @@ ApplicationWindow {
         Toast.show("已添加 alice")
     }
 
-    component Caption: Text {
-        font: Theme.font(12, Font.DemiBold, 0.4)
+    component Caption: AppText {
+        font: Theme.fonts.of(12, Font.DemiBold, 0.4)
         color: Theme.colors.textSecondary
     }
 
@@ -120,32 +120,32 @@ ApplicationWindow {
                             AppAvatar { name: row.modelData.name; size: 32; online: row.modelData.online }
                             Column {
                                 Layout.fillWidth: true
-                                Text {
+                                AppText {
                                     text: row.modelData.name
                                     textFormat: Text.PlainText
-                                    font: Theme.font(14, Font.Medium)
+                                    font: Theme.fonts.of(14, Font.Medium)
                                     color: Theme.scheme.onSurface
                                 }
-                                Text {
+                                AppText {
                                     text: row.modelData.preview
-                                    font: Theme.font(12)
+                                    font: Theme.fonts.of(12)
                                     color: Theme.colors.textSecondary
                                 }
                             }
-                            Text {
+                            AppText {
                                 text: Format.listTime(row.modelData.time)
-                                font: Theme.font(11)
+                                font: Theme.fonts.of(11)
                                 color: Theme.colors.textSecondary
                             }
                         }
                     }
                 }
                 AppDivider { width: parent.width; }
-                Text {
+                AppText {
                     topPadding: 4
                     leftPadding: 10
                     text: "report.pdf · " + Format.bytes(1536)
-                    font: Theme.font(12)
+                    font: Theme.fonts.of(12)
                     color: Theme.colors.textSecondary
                 }
             }
@@ -169,9 +169,9 @@ ApplicationWindow {
                         border.width: 1
                         border.color: Theme.colors.border
                     }
-                    Text {
+                    AppText {
                         text: modelData
-                        font: Theme.font(11)
+                        font: Theme.fonts.of(11)
                         color: Theme.colors.textSecondary
                     }
                 }

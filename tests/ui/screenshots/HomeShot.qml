@@ -5,11 +5,15 @@ import Parlo
 // shows the home screen, in the width the shot asks for.
 Window {
     required property bool dark
+    property bool highContrast: false
 
     width: 1280
     height: 720
     color: Theme.scheme.surface
-    Component.onCompleted: Theme.mode = dark ? Theme.Dark : Theme.Light
+    Component.onCompleted: {
+        Theme.mode = dark ? Theme.Dark : Theme.Light
+        Theme.highContrastChosen = highContrast
+    }
 
     AuthGate {
         anchors.fill: parent

@@ -3,7 +3,8 @@
 // server that never answers; the signed-in ones to a parlo-server filled with
 // conversations as clients fill it.
 // Each view in the light theme is then walked as a screen reader and a keyboard user
-// go through it; a control without role, name, Tab stop or focus ring fails the run.
+// go through it; a text a reader is not given, a control without role, name, Tab stop
+// or focus ring, a dialog or page without a name or a button inside a button fails the run.
 // With "--shard K/N" a run renders every N-th view only, from the K-th: runs side by
 // side share the waiting.
 
@@ -393,7 +394,9 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
         QTextStream(stdout) << path << '\n';
         if (theme.dark)
             continue;
-        const QStringList faults = parlo::test::accessibilityFaults(window);
+        // What a reader is told first: the keyboard walk moves the focus.
+        const QStringList faults =
+            parlo::test::exposureFaults(window) + parlo::test::accessibilityFaults(window);
         for (const QString &fault : faults)
             QTextStream(stderr) << shot.name << ": " << fault << '\n';
         failures += faults.isEmpty() ? 0 : 1;
@@ -480,6 +483,7 @@ int main(int argc, char *argv[])
     const QVariantMap compact{{QStringLiteral("width"), 420}, {QStringLiteral("height"), 760}};
     // Room for the pictures and files of both sides.
     const QVariantMap tall{{QStringLiteral("width"), 1280}, {QStringLiteral("height"), 1200}};
+    const QVariantMap highContrast{{QStringLiteral("highContrast"), true}};
     const std::vector<Shot> signedInShots{
         {"home-wide-welcome", "qrc:/shots/HomeShot.qml", signedInSettleMs, {700, 40}},
         {"home-wide-chat",
@@ -586,6 +590,19 @@ int main(int argc, char *argv[])
          QStringLiteral("invites")},
         {"settings", "qrc:/shots/HomeShot.qml", signedInSettleMs, {5, 700}, {}, QStringLiteral("settings")},
         {"profile", "qrc:/shots/HomeShot.qml", signedInSettleMs, {5, 700}, {}, QStringLiteral("profile")},
+        {"high-contrast-home", "qrc:/shots/HomeShot.qml", signedInSettleMs, {700, 40}, highContrast},
+        {"high-contrast-chat",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {700, 40},
+         highContrast,
+         QStringLiteral("select:alice")},
+        {"high-contrast-settings",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {5, 700},
+         highContrast,
+         QStringLiteral("settings")},
         {"storage", "qrc:/shots/HomeShot.qml", signedInSettleMs, {5, 700}, {}, QStringLiteral("storage")},
         // Last: it empties the save folders.
         {"storage-empty",

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QStringList>
 #include <QTest>
+#include <algorithm>
+#include <functional>
 
 namespace parlo::test {
 
@@ -184,6 +186,122 @@ inline QStringList accessibilityFaults(QQuickWindow *window)
     for (QQuickItem *stop : std::as_const(stops)) {
         if (!reached.contains(stop))
             faults << QStringLiteral("Tab never comes: ") + describe(stop);
+    }
+    return faults;
+}
+
+namespace accessibility_detail {
+
+inline bool pressable(QAccessible::Role role)
+{
+    return role == QAccessible::Button || role == QAccessible::CheckBox || role == QAccessible::RadioButton ||
+           role == QAccessible::MenuItem || role == QAccessible::Link;
+}
+
+inline bool interactive(QAccessibleInterface *face)
+{
+    const QAccessible::Role role = face->role();
+    return pressable(role) || role == QAccessible::EditableText || role == QAccessible::ListItem ||
+           role == QAccessible::Slider;
+}
+
+inline QString describe(QAccessibleInterface *face)
+{
+    auto *item = qobject_cast<QQuickItem *>(face->object());
+    return item ? describe(item)
+                : QString::fromLatin1(face->object() ? face->object()->metaObject()->className() : "?");
+}
+
+// Walks the tree a screen reader gets: what it reads, and the faults of its nodes.
+inline void walkTree(QAccessibleInterface *face, bool insideButton, QStringList &spoken, QStringList &faults)
+{
+    if (!face || !face->isValid() || face->state().invisible)
+        return;
+    const QAccessible::Role role = face->role();
+    const QString name = face->text(QAccessible::Name).trimmed();
+    for (const auto kind : {QAccessible::Name, QAccessible::Description, QAccessible::Value}) {
+        const QString text = face->text(kind).simplified();
+        if (!text.isEmpty())
+            spoken << text;
+    }
+    const bool button = role == QAccessible::Button;
+    if (button && insideButton)
+        faults << QStringLiteral("button inside a button: ") + describe(face);
+    // Qt withholds a password field's name; readers speak its description, the hint.
+    const bool password = face->state().passwordEdit;
+    if (interactive(face) && name.isEmpty() && !(password && !face->text(QAccessible::Description).isEmpty()))
+        faults << QStringLiteral("unnamed control: ") + describe(face);
+    if ((role == QAccessible::Dialog || role == QAccessible::PageTab) && name.isEmpty())
+        faults << QStringLiteral("unnamed dialog or page: ") + describe(face);
+    for (int i = 0; i < face->childCount(); ++i)
+        walkTree(face->child(i), insideButton || button, spoken, faults);
+}
+
+inline qreal shownOpacity(QQuickItem *item)
+{
+    qreal opacity = 1;
+    for (QQuickItem *at = item; at; at = at->parentItem())
+        opacity *= at->opacity();
+    return opacity;
+}
+
+// A text its developer kept from readers on purpose ("Accessible.ignored"): an icon's glyph, an initial.
+inline bool keptFromReaders(QQuickItem *item)
+{
+    for (QObject *child : item->children()) {
+        if (inherits(child, "QQuickAccessibleAttached") && child->property("ignored").toBool())
+            return true;
+    }
+    return false;
+}
+
+inline void collectTexts(QQuickItem *item, QList<QQuickItem *> &out)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return;
+    const bool shownText =
+        inherits(item, "QQuickText") || (inherits(item, "QQuickTextEdit") && !editable(item));
+    if (shownText && !item->property("text").toString().trimmed().isEmpty() && !keptFromReaders(item) &&
+        shownOpacity(item) > 0)
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectTexts(child, out);
+}
+
+} // namespace accessibility_detail
+
+// What a screen reader misses in the window as it is shown now, read through the
+// accessible tree: a visible text it is not given, a control or a dialog or page
+// without a name, a button inside a button. Empty when there is nothing.
+inline QStringList exposureFaults(QQuickWindow *window)
+{
+    using namespace accessibility_detail;
+    QAccessible::setActive(true);
+    QCoreApplication::processEvents();
+
+    QStringList spoken;
+    QStringList faults;
+    walkTree(QAccessible::queryAccessibleInterface(window), false, spoken, faults);
+
+    QList<QQuickItem *> texts;
+    collectTexts(window->contentItem(), texts);
+    // A control's label is read as the control's name, which may say more ("←" is "返回").
+    const auto labelOfNamedControl = [](QQuickItem *text) {
+        for (QQuickItem *at = text->parentItem(); at; at = at->parentItem()) {
+            QAccessibleInterface *face = QAccessible::queryAccessibleInterface(at);
+            if (face && pressable(face->role()) && !face->text(QAccessible::Name).trimmed().isEmpty())
+                return true;
+        }
+        return false;
+    };
+    for (QQuickItem *text : std::as_const(texts)) {
+        if (labelOfNamedControl(text))
+            continue;
+        const QString shown = text->property("text").toString().simplified();
+        const bool read = std::any_of(spoken.cbegin(), spoken.cend(),
+                                      [&](const QString &said) { return said.contains(shown); });
+        if (!read)
+            faults << QStringLiteral("text not exposed: ") + describe(text);
     }
     return faults;
 }

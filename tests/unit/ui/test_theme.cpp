@@ -37,8 +37,10 @@ const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString portalInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearance = QStringLiteral("org.freedesktop.appearance");
 const QString colorSchemeKey = QStringLiteral("color-scheme");
+const QString contrastKey = QStringLiteral("contrast");
 
-// The desktop's settings portal as a desktop that prefers `scheme` (1 dark, 2 light) serves it.
+// The desktop's settings portal as a desktop that prefers `scheme` (1 dark, 2 light)
+// and `contrast` (1 higher) serves it.
 class FakeSettingsPortal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
@@ -47,12 +49,13 @@ public:
     explicit FakeSettingsPortal(QDBusConnection bus) : _bus(std::move(bus)) {}
 
     std::atomic<uint> scheme = 1;
+    std::atomic<uint> contrast = 0;
 
-    void announce(uint value)
+    void announce(const QString &key, uint value)
     {
-        scheme = value;
+        (key == contrastKey ? contrast : scheme) = value;
         QDBusMessage signal = QDBusMessage::createSignal(portalPath, portalInterface, "SettingChanged");
-        signal << appearance << colorSchemeKey << QVariant::fromValue(QDBusVariant(value));
+        signal << appearance << key << QVariant::fromValue(QDBusVariant(value));
         _bus.send(signal);
     }
 
@@ -60,9 +63,11 @@ public slots:
     // The portal wraps the value in a second variant.
     QDBusVariant Read(const QString &group, const QString &key)
     {
-        if (group != appearance || key != colorSchemeKey)
-            return QDBusVariant(QVariant::fromValue(QDBusVariant(0u)));
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(scheme.load())));
+        const uint value = group != appearance     ? 0u
+                           : key == colorSchemeKey ? scheme.load()
+                           : key == contrastKey    ? contrast.load()
+                                                   : 0u;
+        return QDBusVariant(QVariant::fromValue(QDBusVariant(value)));
     }
 
 private:
@@ -268,12 +273,127 @@ private slots:
         QList<QRgb> surfaces;
         connect(theme, &ThemeProvider::changed, this,
                 [&] { surfaces.append(theme->scheme().surface.rgba()); });
-        portal.announce(2);
+        portal.announce(colorSchemeKey, 2);
         QTRY_VERIFY(!theme->dark());
         QTRY_COMPARE(theme->colors(), AppTheme::light().colors);
         const bool between = std::any_of(surfaces.cbegin(), surfaces.cend(),
                                          [](QRgb c) { return qRed(c) > 0x21 && qRed(c) < 0xFF; });
         QVERIFY2(between, "no step between the two themes");
+
+        // The desktop asks for higher contrast, then no longer.
+        QVERIFY(!theme->highContrast());
+        portal.announce(contrastKey, 1);
+        QTRY_VERIFY(theme->highContrast());
+        QTRY_COMPARE(theme->colors(), AppTheme::lightHighContrast().colors);
+        portal.announce(contrastKey, 0);
+        QTRY_VERIFY(!theme->highContrast());
+        QTRY_COMPARE(theme->colors(), AppTheme::light().colors);
+    }
+
+    // The app's own switch turns high contrast on whatever the desktop says; the
+    // desktop's request turns it on while the switch is off.
+    void highContrastFromTheSwitchOrTheDesktop()
+    {
+        ThemeProvider provider(true);
+        QVERIFY(!provider.highContrast());
+        provider.setHighContrastChosen(true);
+        QVERIFY(provider.highContrast());
+        QCOMPARE(provider.colors(), AppTheme::darkHighContrast().colors);
+        QCOMPARE(provider.danger(), AppTheme::darkHighContrast().marks.danger);
+        provider.setSystemHighContrast(true);
+        provider.setHighContrastChosen(false);
+        QVERIFY(provider.highContrast());
+        provider.setSystemHighContrast(false);
+        QTRY_COMPARE(provider.colors(), AppTheme::dark().colors);
+        QCOMPARE(provider.danger(), fixed::danger);
+    }
+
+    void textScaleSizesEveryFont()
+    {
+        ThemeProvider provider(false);
+        provider.setTextScale(1.5);
+        QCOMPARE(provider.styles().appBarTitle.pixelSize(), qRound(17 * 1.5));
+        QCOMPARE(provider.styles().buttonLabel.pointSizeF(), 11.625 * 1.5);
+        QCOMPARE(provider.fonts().of(12).pixelSize(), 18);
+        provider.setTextScale(1);
+        QCOMPARE(provider.styles(), AppTheme::light().styles);
+    }
+
+    // WCAG 2.x contrast of every listed pair, computed from the theme's own colours as
+    // drawn (translucent ones over their backdrop): the high-contrast themes meet each
+    // pair's need, and the default themes the two pairs they are held to.
+    void contrast_data()
+    {
+        QTest::addColumn<AppTheme>("theme");
+        QTest::addColumn<bool>("defaultTheme");
+        QTest::newRow("light high contrast") << AppTheme::lightHighContrast() << false;
+        QTest::newRow("dark high contrast") << AppTheme::darkHighContrast() << false;
+        QTest::newRow("light") << AppTheme::light() << true;
+        QTest::newRow("dark") << AppTheme::dark() << true;
+    }
+    void contrast()
+    {
+        QFETCH(AppTheme, theme);
+        QFETCH(bool, defaultTheme);
+        const ColorScheme &s = theme.scheme;
+        const AppColors &c = theme.colors;
+        const MarkColors &m = theme.marks;
+        const auto alpha = [](QColor color, qreal a) {
+            color.setAlphaF(float(a));
+            return color;
+        };
+        struct Pair {
+            const char *name;
+            QColor fg, bg;
+            qreal needs;
+            bool heldInDefault = false;
+        };
+        const QColor errorBox = over(alpha(m.danger, 0.08), s.surface);
+        QList<Pair> pairs{
+            {"body text on page", s.onSurface, s.surface, 4.5},
+            {"grey text on page", c.textSecondary, s.surface, 4.5},
+            {"grey text on sidebar", c.textSecondary, c.sidebar, 4.5},
+            {"hint on field fill", c.textSecondary, c.fill, 4.5},
+            {"grey on selected row", c.textSecondary, c.selected, 4.5},
+            {"grey on hovered row", c.textSecondary, c.hover, 4.5},
+            {"text on own bubble", c.onAccent, c.accent, 4.5},
+            {"own file card second line", over(alpha(c.onAccent, 0.75), c.accent), c.accent, 4.5},
+            {"peer bubble text", c.textPrimary, c.peerBubble, 4.5},
+            {"main button label", s.onPrimary, s.primary, 4.5},
+            {"danger text on page", m.danger, s.surface, 4.5},
+            {"danger text on sidebar", m.danger, c.sidebar, 4.5},
+            {"error line on its box", m.errorText, errorBox, 4.5, true},
+            {"text on danger", m.onDanger, m.danger, 4.5},
+            {"burn label on page", m.warning, s.surface, 4.5},
+            {"tooltip text", s.onPrimary, over(theme.styles.tooltipBackground, s.surface), 4.5},
+            {"focus ring vs page", over(theme.styles.fieldFocusBorder, s.surface), s.surface, 3},
+            {"focus ring vs field fill", over(theme.styles.fieldFocusBorder, c.fill), c.fill, 3},
+            {"main button ring vs button", m.buttonRing, s.primary, 3, true},
+            {"main button ring vs page", m.buttonRing, s.surface, 3, true},
+            {"field edge vs page", m.fieldEdge, s.surface, 3},
+            {"burn toggle off on fill", over(alpha(c.textPrimary, 0.55), c.fill), c.fill, 3},
+            {"offline dot vs page", m.presenceOffline, s.surface, 3},
+        };
+        for (const QColor &face : fixed::avatarPalette())
+            pairs.append({"avatar initial", QColor(Qt::white), over(m.avatarShade, face), 4.5});
+        for (const Pair &pair : std::as_const(pairs)) {
+            if (defaultTheme && !pair.heldInDefault)
+                continue;
+            const qreal ratio = contrastRatio(pair.fg, pair.bg);
+            QVERIFY2(ratio >= pair.needs,
+                     qPrintable(QStringLiteral("%1: %2 on %3 is %4:1, needs %5:1")
+                                    .arg(QLatin1String(pair.name), pair.fg.name(), pair.bg.name())
+                                    .arg(ratio, 0, 'f', 2)
+                                    .arg(pair.needs)));
+        }
+    }
+
+    void contrastRatioByWcag()
+    {
+        QCOMPARE(contrastRatio(Qt::white, Qt::black), 21.0);
+        QCOMPARE(contrastRatio(QColor(0x77, 0x77, 0x77), QColor(0x77, 0x77, 0x77)), 1.0);
+        // The specified grey on white, as measured: 3.26:1.
+        QCOMPARE(qRound(contrastRatio(QColor(0x8E, 0x8E, 0x93), Qt::white) * 100), 326);
     }
 
     void paletteFallback()
