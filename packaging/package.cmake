@@ -5,10 +5,11 @@ set(CPACK_PACKAGE_NAME parlo)
 set(CPACK_PACKAGE_VENDOR "Parlo")
 set(CPACK_PACKAGE_CONTACT "Parlo developers <developers@parlo.chat>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "end-to-end encrypted messages and file transfer")
+# The lines stay within 80 columns, as Debian's tools show them.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "Parlo is a desktop messenger whose texts, pictures and files are encrypted on the\n"
-       "sending computer and opened only on the receiving one; files go straight over the\n"
-       "local network when both computers are on it.\n"
+       "Parlo is a desktop messenger whose texts, pictures and files are encrypted\n"
+       "on the sending computer and opened only on the receiving one; files go\n"
+       "straight over the local network when both computers are on it.\n"
        "This build talks to the server ${PARLO_SERVER_URL}.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

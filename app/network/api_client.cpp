@@ -251,7 +251,11 @@ QCoro::Task<ApiClient::Response> ApiClient::_transfer(QNetworkReply *reply, Tran
     const auto *watch =
         new TransferWatch(reply, _limits, transfer == Transfer::JsonWithBody,
                           download ? TransferWatch::Receive::Idle : TransferWatch::Receive::Whole);
+    // The transport takes the limit only from a request already started: one with a
+    // body starts from a queued call, so the limit is set again after it.
     reply->setReadBufferSize(readAhead);
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(readAhead); }, Qt::QueuedConnection);
     // Only a body that streams into a sink may be as large as a file.
     const qint64 maxBody = sink ? maxDownloadBytes : maxHeldBody;
     auto *body = new ReplyBody(reply, maxBody, std::move(sink));

@@ -472,6 +472,14 @@ int main(int argc, char *argv[])
         });
     if (signedOut < 0)
         return 1;
+    // The README's sign-in picture names the server the build talks to, not the silent one.
+    const int signIn =
+        renderAll({{"sign-in", "qrc:/shots/SignInShot.qml", 600, {1, 1}}}, folder, [preferences] {
+            return std::make_unique<parlo::AppState>(parlo::StorageLocation{preferences, false},
+                                                     parlo::AppStateOptions{.lan = std::nullopt});
+        });
+    if (signIn < 0)
+        return 1;
 
     parlo::test::SeededServer seeded;
     try {
@@ -716,5 +724,5 @@ int main(int argc, char *argv[])
     const int keyChange = renderAll(keyChangeShots, folder, signedInAs(seededUrl, seeded.mySession()));
     if (keyChange < 0)
         return 1;
-    return signedOut + signedIn + unread + empty + failed + keyChange == 0 ? 0 : 1;
+    return signedOut + signIn + signedIn + unread + empty + failed + keyChange == 0 ? 0 : 1;
 }

@@ -13,7 +13,7 @@ using namespace parlo;
 using namespace std::chrono_literals;
 using Json = nlohmann::json;
 
-enum class Request { Get, PostJson, Upload, Download, DownloadIntoSink };
+enum class Request { Get, PostJson, PostEmpty, PutJson, Upload, Download, DownloadIntoSink };
 
 Q_DECLARE_METATYPE(TimeLimits)
 Q_DECLARE_METATYPE(NetworkFailure::Kind)
@@ -136,6 +136,10 @@ Outcome ApiClientTest::_run(ApiClient &api, Request request, CountingSink *sink)
         return outcome(api.get("/api/thing"));
     case Request::PostJson:
         return outcome(api.post("/api/thing", nlohmann::ordered_json{{"a", 1}}));
+    case Request::PostEmpty:
+        return outcome(api.post("/api/thing"));
+    case Request::PutJson:
+        return outcome(api.put("/api/thing", nlohmann::ordered_json{{"a", 1}}));
     case Request::Upload:
         // Far more than the socket buffers of both ends can hold.
         return outcome(api.uploadFile("/api/files", QByteArray(64 << 20, 'x'), "big.bin"));
@@ -500,6 +504,9 @@ void ApiClientTest::endlessReplyIsBounded_data()
 {
     QTest::addColumn<Request>("request");
     QTest::newRow("JSON") << Request::Get;
+    QTest::newRow("JSON after a POST body") << Request::PostJson;
+    QTest::newRow("JSON after an empty POST") << Request::PostEmpty;
+    QTest::newRow("JSON after a PUT body") << Request::PutJson;
     QTest::newRow("upload answer") << Request::Upload;
     QTest::newRow("download held in memory") << Request::Download;
 }
