@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Parlo
 
@@ -82,11 +81,12 @@ AppDialog {
         }
     }
 
-    FolderDialog {
+    FilePicker {
         id: picker
         objectName: "folderPicker"
         title: dialog.title
+        selectFolder: true
         currentFolder: dialog.startFolder
-        onAccepted: dialog.folderPicked(selectedFolder)
+        onChosen: (location) => dialog.folderPicked(location)
     }
 }
