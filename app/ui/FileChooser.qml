@@ -22,7 +22,8 @@ AppDialog {
 
     signal chosen(url location)
 
-    // The selected row's file URL; "" while none is selected.
+    // The folder shown, and the selected row's file URL ("" while none is selected).
+    property url _folder
     property string _selected: ""
 
     width: T.Overlay.overlay ? Math.min(560, T.Overlay.overlay.width - 48) : 560
@@ -31,11 +32,12 @@ AppDialog {
 
     onAboutToShow: {
         filterBox.currentIndex = 0
-        folders.folder = currentFolder.toString() !== "" ? currentFolder : DesktopDialogs.homeFolder
+        _folder = currentFolder.toString() !== "" ? currentFolder : DesktopDialogs.homeFolder
         _selected = ""
     }
     onOpened: list.forceActiveFocus()
-    onAccepted: chosen(_selected !== "" ? _selected : folders.folder)
+    onAccepted: chosen(_selected !== "" ? _selected : _folder)
+    on_FolderChanged: _selected = ""
 
     function _patterns(filter) {
         const inBrackets = /\(([^)]*)\)/.exec(filter)
@@ -47,14 +49,14 @@ AppDialog {
         if (!opened || index < 0)
             return
         if (folders.isFolder(index))
-            folders.folder = folders.get(index, "fileUrl")
+            _folder = folders.get(index, "fileUrl")
         else
             accept()
     }
 
     function _goUp() {
         if (opened && folders.parentFolder.toString() !== "")
-            folders.folder = folders.parentFolder
+            _folder = folders.parentFolder
     }
 
     function _move(step) {
@@ -68,6 +70,7 @@ AppDialog {
 
     FolderListModel {
         id: folders
+        folder: chooser._folder
         showDirsFirst: true
         showHidden: false
         showDotAndDotDot: false
@@ -76,8 +79,6 @@ AppDialog {
         sortCaseSensitive: false
         nameFilters: chooser.nameFilters.length > 0 ? chooser._patterns(chooser.nameFilters[filterBox.currentIndex])
                                                     : []
-        onFolderChanged: chooser._selected = ""
-        onNameFiltersChanged: chooser._selected = ""
     }
 
     ColumnLayout {
@@ -109,7 +110,7 @@ AppDialog {
                     anchors.leftMargin: 12
                     anchors.rightMargin: 12
                     verticalAlignment: Text.AlignVCenter
-                    text: Format.localPath(folders.folder)
+                    text: Format.localPath(chooser._folder)
                     textFormat: Text.PlainText
                     // The end of a long path tells where one is.
                     elide: Text.ElideLeft
@@ -226,6 +227,7 @@ AppDialog {
             model: chooser.nameFilters
             font: Theme.font(13)
             Accessible.name: "文件类型"
+            onActivated: chooser._selected = ""
 
             contentItem: Text {
                 leftPadding: 12
