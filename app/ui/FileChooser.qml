@@ -272,13 +272,25 @@ AppDialog {
                     color: Theme.colors.textPrimary
                 }
                 background: Rectangle {
+                    radius: 6
                     color: parent.highlighted ? Theme.colors.hover : "transparent"
                 }
             }
-            popup.background: Rectangle {
-                color: Theme.scheme.surface
-                border.color: Theme.colors.border
-                radius: 8
+            popup: Popup {
+                y: filterBox.height + 4
+                width: filterBox.width
+                padding: 4
+                contentItem: ListView {
+                    clip: true
+                    implicitHeight: contentHeight
+                    model: filterBox.popup.visible ? filterBox.delegateModel : null
+                    currentIndex: filterBox.highlightedIndex
+                }
+                background: Rectangle {
+                    color: Theme.scheme.surface
+                    border.color: Theme.colors.border
+                    radius: 8
+                }
             }
         }
     }

@@ -44,6 +44,8 @@ double contrast(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+const QStringList rootRows{"alpha", "beta", "notes.txt", "photo.PNG", "zebra.jpg"};
+
 } // namespace
 
 // The app's own file and folder chooser, driven as a person drives it, over a
@@ -93,14 +95,12 @@ class TestFileChooser : public QObject {
     QQuickItem *_row(const QString &name) const { return _item(QStringLiteral("chooserRow_") + name); }
     QString _shownPath() const { return _item(QStringLiteral("chooserPath"))->property("text").toString(); }
 
-    // The names of the rows, in order, once the list shows `count` of them.
-    QStringList _rows(int count) const
+    // The names of the rows the list shows, in order.
+    QStringList _rows() const
     {
         QQuickItem *list = _item(QStringLiteral("chooserList"));
-        if (!QTest::qWaitFor([&] { return list->property("count").toInt() == count; }))
-            return {QStringLiteral("count %1").arg(list->property("count").toInt())};
         QStringList names;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < list->property("count").toInt(); ++i) {
             QQuickItem *row = nullptr;
             QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, row), Q_ARG(int, i));
             names << (row ? row->property("text").toString() : QString());
@@ -151,7 +151,7 @@ private slots:
     {
         QVERIFY(_show("file"));
         QTRY_COMPARE(_shownPath(), QDir::toNativeSeparators(_root.path()));
-        QCOMPARE(_rows(5), QStringList({"alpha", "beta", "notes.txt", "photo.PNG", "zebra.jpg"}));
+        QTRY_COMPARE(_rows(), rootRows);
         QQuickItem *open = _item(QStringLiteral("chooserAccept"));
         QCOMPARE(open->property("text").toString(), "打开");
         QVERIFY(!open->isEnabled());
@@ -159,7 +159,7 @@ private slots:
 
         _doubleClick(_row("alpha"));
         QTRY_COMPARE(_shownPath(), QDir::toNativeSeparators(_path("alpha")));
-        QCOMPARE(_rows(2), QStringList({"inner", "inside.txt"}));
+        QTRY_COMPARE(_rows(), QStringList({"inner", "inside.txt"}));
         QVERIFY(!open->isEnabled());
 
         _click(_row("inside.txt"));
@@ -175,14 +175,14 @@ private slots:
     void keyboardSelectsAndEnterAccepts()
     {
         QVERIFY(_show("file"));
-        QCOMPARE(_rows(5).size(), 5);
+        QTRY_COMPARE(_rows(), rootRows);
         QTest::keyClick(_window.get(), Qt::Key_Down);
         QVERIFY(_row("alpha")->property("chosen").toBool());
         QTest::keyClick(_window.get(), Qt::Key_Return);
         QTRY_COMPARE(_shownPath(), QDir::toNativeSeparators(_path("alpha")));
         QTest::keyClick(_window.get(), Qt::Key_Backspace);
         QTRY_COMPARE(_shownPath(), QDir::toNativeSeparators(_root.path()));
-        QCOMPARE(_rows(5).size(), 5);
+        QTRY_COMPARE(_rows(), rootRows);
         for (int i = 0; i < 4; ++i)
             QTest::keyClick(_window.get(), Qt::Key_Down);
         QTest::keyClick(_window.get(), Qt::Key_Up);
@@ -198,7 +198,7 @@ private slots:
     void doubleClickOnOpenChoosesOnce()
     {
         QVERIFY(_show("file"));
-        QCOMPARE(_rows(5).size(), 5);
+        QTRY_COMPARE(_rows(), rootRows);
         _click(_row("zebra.jpg"));
         _doubleClick(_item(QStringLiteral("chooserAccept")));
         QVERIFY(_closed());
@@ -209,6 +209,7 @@ private slots:
     void escapeCancels()
     {
         QVERIFY(_show("file"));
+        QTRY_COMPARE(_rows(), rootRows);
         _click(_row("notes.txt"));
         QTest::keyClick(_window.get(), Qt::Key_Escape);
         QVERIFY(_closed());
@@ -221,7 +222,7 @@ private slots:
     void filterComboNarrowsTheList()
     {
         QVERIFY(_show("filtered"));
-        QCOMPARE(_rows(4), QStringList({"alpha", "beta", "photo.PNG", "zebra.jpg"}));
+        QTRY_COMPARE(_rows(), QStringList({"alpha", "beta", "photo.PNG", "zebra.jpg"}));
         QQuickItem *combo = _item(QStringLiteral("chooserFilters"));
         QVERIFY(combo->isVisible());
         QCOMPARE(combo->property("displayText").toString(), "图片 (*.png *.jpg *.jpeg *.gif *.webp *.bmp)");
@@ -232,14 +233,14 @@ private slots:
         QTest::keyClick(_window.get(), Qt::Key_Return);
         QTRY_VERIFY(!popup->property("visible").toBool());
         QTRY_COMPARE(combo->property("currentIndex").toInt(), 1);
-        QCOMPARE(_rows(3), QStringList({"alpha", "beta", "notes.txt"}));
+        QTRY_COMPARE(_rows(), QStringList({"alpha", "beta", "notes.txt"}));
     }
 
     // "选择" takes the selected folder, or the folder shown when none is selected.
     void folderChooserTakesTheSelectedOrShownFolder()
     {
         QVERIFY(_show("folder"));
-        QCOMPARE(_rows(2), QStringList({"alpha", "beta"}));
+        QTRY_COMPARE(_rows(), QStringList({"alpha", "beta"}));
         QQuickItem *choose = _item(QStringLiteral("chooserAccept"));
         QCOMPARE(choose->property("text").toString(), "选择");
         _click(_row("beta"));
@@ -251,7 +252,7 @@ private slots:
         QTRY_VERIFY(_chooser->property("opened").toBool());
         _doubleClick(_row("alpha"));
         QTRY_COMPARE(_shownPath(), QDir::toNativeSeparators(_path("alpha")));
-        QCOMPARE(_rows(1), QStringList({"inner"}));
+        QTRY_COMPARE(_rows(), QStringList({"inner"}));
         _click(choose);
         QVERIFY(_closed());
         QCOMPARE(_chosen->count(), 2);
