@@ -20,6 +20,7 @@ qt_add_qml_module(app
     ui/first_frame.h ui/first_frame.cpp
     ui/clipboard.h ui/clipboard.cpp
     ui/click_gate.h ui/click_gate.cpp
+    ui/desktop_dialogs.h ui/desktop_dialogs.cpp
     ui/keyed_list_model.h
     platform/file_opener.h platform/file_opener.cpp
     platform/app_window_focus.h platform/app_window_focus.cpp
@@ -86,6 +87,8 @@ qt_add_qml_module(app
     ui/AppBar.qml
     ui/ConfirmDialog.qml
     ui/AppCountedField.qml
+    ui/FileChooser.qml
+    ui/FilePicker.qml
     # screens
     screens/LoginScreen.qml
     screens/RegisterScreen.qml
@@ -194,6 +197,9 @@ else()
                                                                       SKIP_PRECOMPILE_HEADERS ON)
   target_link_libraries(app PRIVATE PkgConfig::GIO)
 endif()
+
+# The desktop's platform theme tells whether it has file choosers of its own.
+target_link_libraries(app PRIVATE Qt6::GuiPrivate)
 
 # Save folders are listed and pictures read off the UI thread.
 target_link_libraries(app PRIVATE Qt6::Concurrent)

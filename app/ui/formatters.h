@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QDir>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
@@ -41,6 +43,11 @@ public:
     Q_INVOKABLE QString bytes(qint64 bytes) const { return formatBytes(bytes); }
     Q_INVOKABLE QString time(const QDateTime &time) const { return formatTime(time, _clock()); }
     Q_INVOKABLE QString listTime(const QDateTime &time) const { return formatListTime(time, _clock()); }
+    // A local file's path as the platform writes it.
+    Q_INVOKABLE QString localPath(const QUrl &url) const
+    {
+        return QDir::toNativeSeparators(url.toLocalFile());
+    }
 
 private:
     Clock _clock;

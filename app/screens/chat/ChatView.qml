@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Parlo
 
@@ -175,10 +174,9 @@ Item {
     Loader {
         id: fileDialog
         active: false
-        sourceComponent: FileDialog {
+        sourceComponent: FilePicker {
             title: "选择要发送的文件"
-            fileMode: FileDialog.OpenFile
-            onAccepted: viewState.uploads.sendChosen(selectedFile)
+            onChosen: (location) => viewState.uploads.sendChosen(location)
         }
     }
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Parlo
 
@@ -158,11 +157,10 @@ Page {
         }
     }
 
-    FileDialog {
+    FilePicker {
         id: picker
         title: "选择头像"
-        fileMode: FileDialog.OpenFile
         nameFilters: ["图片 (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
-        onAccepted: profileState.pickAvatar(selectedFile)
+        onChosen: (location) => profileState.pickAvatar(location)
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Parlo
 
@@ -83,11 +82,12 @@ AppDialog {
         }
     }
 
-    FolderDialog {
+    FilePicker {
         id: picker
         objectName: "folderPicker"
         title: dialog.title
+        selectFolder: true
         currentFolder: dialog.startFolder
-        onAccepted: dialog.folderPicked(selectedFolder)
+        onChosen: (location) => dialog.folderPicked(location)
     }
 }

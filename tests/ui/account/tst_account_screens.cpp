@@ -6,6 +6,7 @@
 #include "home_window.h"
 #include "qml_warnings.h"
 #include "server_process.h"
+#include "ui/desktop_dialogs.h"
 #include "ui/theme_provider.h"
 
 #include <QQmlExpression>
@@ -158,6 +159,7 @@ private slots:
 
     void initTestCase()
     {
+        DesktopDialogs::forceOwnChooser(true);
         QVERIFY2(_server.start(), qPrintable(_server.error()));
         _ann = std::make_unique<SignedInClient>(_server.baseUrl());
         _ann->registerAccount(QStringLiteral("ann"), QStringLiteral("i-ann"));
@@ -271,16 +273,18 @@ private slots:
             QTRY_VERIFY(isOpen(choice));
             QObject *picker = choice->findChild<QObject *>(QStringLiteral("folderPicker"));
             QVERIFY(picker);
+            QObject *chooser = picker->findChild<QObject *>(QStringLiteral("fileChooser"));
+            QVERIFY(chooser);
             QQuickItem *choose = findItem(choice->property("contentItem").value<QQuickItem *>(),
                                           QStringLiteral("chooseFolder"));
             QVERIFY(choose);
             click(ui.window.get(), choose);
             QTRY_VERIFY(isClosed(choice));
-            QTRY_VERIFY(picker->property("visible").toBool());
-            QCOMPARE(picker->property("currentFolder").toUrl(),
-                     QUrl::fromLocalFile((forFiles ? files : images).path()));
-            QMetaObject::invokeMethod(picker, "reject");
-            QTRY_VERIFY(!picker->property("visible").toBool());
+            QTRY_VERIFY(chooser->property("opened").toBool());
+            QCOMPARE(ui.find("chooserPath")->property("text").toString(),
+                     QDir::toNativeSeparators((forFiles ? files : images).path()));
+            QTest::keyClick(ui.window.get(), Qt::Key_Escape);
+            QTRY_VERIFY(!chooser->property("visible").toBool());
         }
         _openEntry(ui, QStringLiteral("deleteAccountEntry"));
         QObject *deletion = _popup(ui, "deleteAccountDialog");
