@@ -104,7 +104,7 @@ AppDialog {
                 radius: Theme.styles.fieldRadius
                 color: Theme.colors.fill
 
-                Text {
+                AppText {
                     objectName: "chooserPath"
                     anchors.fill: parent
                     anchors.leftMargin: 12
@@ -114,7 +114,7 @@ AppDialog {
                     textFormat: Text.PlainText
                     // The end of a long path tells where one is.
                     elide: Text.ElideLeft
-                    font: Theme.font(13)
+                    font: Theme.fonts.of(13)
                     color: Theme.colors.textPrimary
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
@@ -182,12 +182,12 @@ AppDialog {
                         size: 20
                         color: row.fileIsDir ? Theme.colors.accent : Theme.colors.textSecondary
                     }
-                    Text {
+                    AppText {
                         Layout.fillWidth: true
                         text: row.fileName
                         textFormat: Text.PlainText
                         elide: Text.ElideMiddle
-                        font: Theme.font(14)
+                        font: Theme.fonts.of(14)
                         color: Theme.colors.textPrimary
                     }
                 }
@@ -198,24 +198,24 @@ AppDialog {
                 }
             }
 
-            Text {
+            AppText {
                 anchors.centerIn: parent
                 visible: folders.status === FolderListModel.Ready && folders.count === 0
                 text: chooser.selectFolder ? "此文件夹中没有文件夹" : "此文件夹为空"
-                font: Theme.font(13)
+                font: Theme.fonts.of(13)
                 color: Theme.colors.textSecondary
             }
         }
 
         // One filter is stated; among several the user picks. Either way it wraps
         // rather than being cut off.
-        Text {
+        AppText {
             objectName: "chooserFilterLabel"
             Layout.fillWidth: true
             visible: chooser.nameFilters.length === 1
             text: chooser.nameFilters.length === 1 ? chooser.nameFilters[0] : ""
             wrapMode: Text.Wrap
-            font: Theme.font(13)
+            font: Theme.fonts.of(13)
             color: Theme.colors.textSecondary
         }
 
@@ -225,7 +225,7 @@ AppDialog {
             Layout.fillWidth: true
             visible: chooser.nameFilters.length > 1
             model: chooser.nameFilters
-            font: Theme.font(13)
+            font: Theme.fonts.of(13)
             Accessible.name: "文件类型"
             onActivated: chooser._selected = ""
 
