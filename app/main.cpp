@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry of the library: when the engine loads the module, the platform
 // components register, each on its own, before the root `ParloApp` is built.
 

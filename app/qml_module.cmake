@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sources and views of the QML module "Parlo" (the `app` library).
 qt_add_qml_module(app
   URI Parlo

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The UI figures: the app's first frame and resident size against a bare Qt Quick
 // Controls window, opening a chat against fetching and decrypting its history
 // without a view, sending a file from a chat against curl posting it, and opening a

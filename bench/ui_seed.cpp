@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui_seed.h"
 
 #include "crypto/base64.h"

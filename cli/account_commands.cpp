@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Account and device commands: sign-up, sign-in and out, who is signed in, this
 // installation's device name, the account's devices and invite codes.
 

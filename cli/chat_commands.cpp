@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Friends, conversations and messages: what the app's home screen and chat view do,
 // one request sequence per command.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `listen`: the real-time channel as the app holds it, printed as it happens.
 
 #include "commands.h"

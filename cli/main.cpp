@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parlo-cli [OPTIONS] COMMAND [ARGUMENTS]: the Parlo client on the command line,
 // over the same core as the app. `parlo-cli --help` describes it.
 

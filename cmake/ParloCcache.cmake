@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiles through ccache where it is installed. The settings travel with the
 # command rather than living in the user's ccache.conf, so that every tree and
 # every clone, in any folder and on any machine, shares hits: paths below the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "crypto/base64.h"
 
 #include "crypto/crypto_errors.h"

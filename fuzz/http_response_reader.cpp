@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "network/http_response_reader.h"
 
 #include "pieces.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What both LAN targets share: the receiving side's keys and the file saver's reading of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One incoming LAN transfer through the receiver and a real socket, in pieces: slow, but it
 // covers what lan_transfer_reader does not, the answer written back, the memory budget and
 // the end of the stream.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bytes of one incoming LAN transfer, in pieces, as the receiver reads them without a
 // socket: a challenge is answered as the receiver would, a header it accepts is read the
 // way the file saver reads it.

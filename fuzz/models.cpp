@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "models/conversation.h"
 #include "models/friend.h"
 #include "models/message.h"

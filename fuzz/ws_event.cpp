@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An event frame from the server as the real-time link takes it: the frame
 // read by the WebSocket client, then the link's handling and the chat peer
 // that a conversation event names.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # cmake -DHELP2MAN=... -DPROGRAM=parlo-cli -DVERSION=... -DOUTPUT=parlo-cli.1.gz -P man_page.cmake
 # The man page is parlo-cli's own --help, so the two never disagree; compressed
 # without a time stamp, so the same build makes the same file.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # `cpack` in the build folder makes parlo_VERSION_ARCH.deb from what is already built
 # (it builds nothing): the installed tree, with the server URL of this configuration.
 set(CPACK_GENERATOR DEB)

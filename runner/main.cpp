@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parlo_app: prepares the process, loads the root `ParloApp` of the module "Parlo"
 // from data/ beside the executable and runs the event loop until the window closes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parlo-server --listen HOST:PORT --data DIR [--invite CODE]... [limits, see --help]
 //
 // The development and test server of the Parlo client: REST under /api and

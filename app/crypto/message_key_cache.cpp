@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "crypto/message_key_cache.h"
 
 #include "crypto/primitives.h"

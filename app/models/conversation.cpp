@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "models/conversation.h"
 
 #include "models/display_name.h"

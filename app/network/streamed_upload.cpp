@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "network/streamed_upload.h"
 
 #include "network/failure_kinds.h"

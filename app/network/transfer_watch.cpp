@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "network/transfer_watch.h"
 
 #include <QNetworkReply>

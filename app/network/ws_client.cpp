@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "network/ws_client.h"
 
 #include "utils/json_text.h"

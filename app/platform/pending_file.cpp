@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/pending_file.h"
 
 #include "platform/storage_error.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/key_pins.h"
 
 #include "platform/preferences_store.h"

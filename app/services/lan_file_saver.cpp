@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/lan_file_saver.h"
 
 #include "models/friend.h"

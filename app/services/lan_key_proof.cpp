@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/lan_key_proof.h"
 
 #include "crypto/base64.h"

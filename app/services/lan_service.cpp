@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/lan_service.h"
 
 #include "models/record_reader.h"

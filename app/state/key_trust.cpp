@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "state/key_trust.h"
 
 #include "platform/storage_error.h"

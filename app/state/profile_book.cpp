@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "state/profile_book.h"
 
 #include "network/api_client.h"

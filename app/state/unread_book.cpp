@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "state/unread_book.h"
 
 #include "state/open_chats.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/toast_queue.h"
 
 #include <QQuickItem>

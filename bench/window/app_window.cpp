@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The app as parlo_app starts it — the root `ParloApp` of the module "Parlo" loaded
 // from data/ beside the executable — with its state kept in a profile folder of the
 // bench's choosing and pointed at the bench's server.

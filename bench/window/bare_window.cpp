@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reference window for the UI figures: a plain Qt Quick Controls window with a
 // few controls, started the way parlo_app starts its own. Prints "frame" once its
 // first frame is on screen, then its resident size, and quits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/account/self_face.h"
 
 #include "state/app_state.h"

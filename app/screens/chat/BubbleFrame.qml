@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
 
 // A message bubble's rounded frame whose bottom corner on the sender's side is

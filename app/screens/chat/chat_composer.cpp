@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/chat/chat_composer.h"
 
 #include "screens/chat/chat_history.h"

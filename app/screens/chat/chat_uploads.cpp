@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/chat/chat_uploads.h"
 
 #include "network/cancel_token.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/chat/picture_loader.h"
 
 #include "models/file_metadata.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/home/conversation_filter_model.h"
 
 #include "screens/home/conversation_list_model.h"

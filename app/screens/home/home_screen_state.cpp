@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/home/home_screen_state.h"
 
 #include "state/app_state.h"

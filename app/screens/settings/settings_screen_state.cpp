@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/settings/settings_screen_state.h"
 
 #include "platform/folders.h"

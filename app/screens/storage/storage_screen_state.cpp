@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/storage/storage_screen_state.h"
 
 #include "platform/file_opener.h"

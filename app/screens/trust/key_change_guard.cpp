@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/trust/key_change_guard.h"
 
 #include "state/app_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/trust/safety_number_state.h"
 
 #include "crypto/base64.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The account drawer's states against the real server: the header lines and the
 // own face, claiming invite codes, signing out, and the friend list with removal.
 

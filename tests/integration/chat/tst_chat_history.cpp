@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "coro_test.h"
 #include "screens/chat/chat_history.h"
 #include "screens/chat/chat_view_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "coro_test.h"
 #include "loopback_lan.h"
 #include "models/file_metadata.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parlo-cli end to end: two users, each in a profile of their own, chat and send files
 // through a real parlo-server (and once straight over loopback), as a script would.
 

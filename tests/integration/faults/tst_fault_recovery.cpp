@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client when things break under it, against the real server: the server dying in
 // the middle of an upload, restarting or freezing under the real-time connection, the
 // network dropping it, the account deleted elsewhere, and save folders that are full or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The home screen's state against the real server: the conversation rows and
 // their previews, the selection and its key, and the ways to open a conversation.
 

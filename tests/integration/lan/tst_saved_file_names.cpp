@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/file_saving.h"
 #include "services/saved_file_names.h"
 

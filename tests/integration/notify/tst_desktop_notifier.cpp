@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Desktop notifications over a private session bus: a notification service of
 // the test's own receives the calls; clicking its notification opens the
 // conversation in the app's home screen.

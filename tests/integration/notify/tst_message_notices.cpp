@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // When a message from a friend becomes a desktop notification, against the real
 // server: type-only bodies, one notification per friend, none for the
 // conversation on screen in the focused window, for own messages or when turned

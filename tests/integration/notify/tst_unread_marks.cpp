@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unread marks against the real server: what marks a conversation and with
 // which count, what clears it, the window title, and marks kept across runs.
 

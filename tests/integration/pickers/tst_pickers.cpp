@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "coro_test.h"
 #include "fake_http_server.h"
 #include "screens/pickers/device_list_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // parlo-server against peers that misbehave: huge or endless bodies, slow or
 // silent connections, too many of them, WebSockets that never read, and a
 // stop at the worst moment of an upload.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The profile page's state against the real server: the nickname taken from the
 // loaded profile, what a save sends, failures, and uploading a picture.
 

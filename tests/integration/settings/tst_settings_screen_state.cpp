@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings page's state against the real server: the value lines, the
 // device name and save folders it stores through AppState, and deleting the account.
 

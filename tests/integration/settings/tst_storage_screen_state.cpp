@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The storage page's state over real folders: which folders are scanned, what
 // each list holds and in what order, opening and deleting files.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The session's services as the application state runs them, against the real server:
 // list refresh with presence and avatars, events, friend removal, and files that a
 // friend sends straight over the local network.

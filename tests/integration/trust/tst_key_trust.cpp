@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key pinning and safety numbers against the real server: a friend's key is pinned
 // on first sight; a key swapped behind the users' backs (here in the server's
 // database) raises the warning in the list and the chat, holds the first send for

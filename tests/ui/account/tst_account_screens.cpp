@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The account drawer and the pages and dialogs it leads to, in an offscreen
 // window against the real server: opened by mouse, closed by Escape, fields
 // that stop at their limit, every dialog named and reached by Tab.

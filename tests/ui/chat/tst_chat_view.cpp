@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app_state_provider.h"
 #include "coro_test.h"
 #include "models/file_metadata.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "qml_warnings.h"
 #include "test_paths.h"
 #include "ui/desktop_dialogs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application's window against the desktop's settings portal running as a
 // process of its own on a private session bus: its first frame already has the
 // desktop's theme, and a switch while it runs is followed.

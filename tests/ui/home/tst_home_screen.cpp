@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The home screen in an offscreen window, signed in against the real server:
 // both layouts, their empty texts, the search field, the embedded chat view,
 // pages and the add-friend dialog.

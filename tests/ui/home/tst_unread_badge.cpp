@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unread mark of a conversation row and the window title's count, in an
 // offscreen window against the real server.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders every screen in the light and the dark theme, offscreen with the software
 // renderer, and writes one PNG per view and theme. The signed-out views talk to a
 // server that never answers; the signed-in ones to a parlo-server filled with

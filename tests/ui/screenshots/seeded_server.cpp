@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "seeded_server.h"
 
 #include "services/file_sending.h"

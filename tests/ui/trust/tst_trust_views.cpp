@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a user sees when a friend's key changes, in the home screen as the gate shows
 // it: the mark on the conversation row, the banner above the input row, the question
 // before the first send, the safety number with its QR code, and "我知道了".

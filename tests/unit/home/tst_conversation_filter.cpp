@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search over the conversation list: which rows a query lets through, and
 // that typing narrows the list row by row instead of resetting it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/lan_transfer_reader.h"
 
 #include <QTest>

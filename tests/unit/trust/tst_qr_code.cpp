@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The QR code item as a phone's camera sees it: the painted picture decodes to
 // exactly the text it was given.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The safety number's derivation: one number for both sides, a new one for any
 // changed key or id, and the published format, so other clients can match it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/portal_color_scheme.h"
 #include "platform/system_theme.h"
 #include "test_paths.h"
