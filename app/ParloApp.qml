@@ -43,23 +43,26 @@ ApplicationWindow {
         link: Theme.colors.accent
     }
 
-    // Read before the gate first asks for the state.
-    Binding {
-        target: AppStateProvider
-        property: "arguments"
-        value: root.arguments
+    // The state is made at its first read, in the folder the arguments name: they are
+    // handed over before anything reads it.
+    property bool argumentsGiven: false
+    Component.onCompleted: {
+        AppStateProvider.arguments = root.arguments
+        argumentsGiven = true
     }
 
     // The user's display settings: the high-contrast switch and the text size.
     Binding {
         target: Theme
         property: "highContrastChosen"
-        value: AppStateProvider.state.highContrast
+        when: root.argumentsGiven
+        value: root.argumentsGiven && AppStateProvider.state.highContrast
     }
     Binding {
         target: Theme
         property: "textScale"
-        value: AppStateProvider.state.textScale / 100
+        when: root.argumentsGiven
+        value: root.argumentsGiven ? AppStateProvider.state.textScale / 100 : 1
     }
     // Ctrl+= (or Ctrl++) and Ctrl+− make the text larger and smaller, Ctrl+0 normal
     // again. (The standard zoom keys are these same ones: listed twice, none would act.)
