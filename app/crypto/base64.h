@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace parlo {
 
@@ -10,6 +11,9 @@ namespace parlo {
 QString encodeBase64(const QByteArray &bytes);
 
 // Raises CryptoFormatError unless `text` is standard, padded Base64 without blanks.
-QByteArray decodeBase64(const QString &text);
+QByteArray decodeBase64(QStringView text);
+// The same into `bytes`, whose buffer is reused when it is large enough: a history decodes
+// a text per message.
+void decodeBase64Into(QStringView text, QByteArray &bytes);
 
 } // namespace parlo

@@ -59,13 +59,18 @@ QCoro::Task<QByteArray> runHere(Operation operation, QByteArray data, QByteArray
     co_return operation(data, key);
 }
 
-// Runs a seal or an open where it belongs: on a worker for a large payload, else right here.
+// Runs a seal where it belongs: on a worker for a large payload, else right here.
 QCoro::Task<QByteArray> runSized(Operation operation, QByteArray data, QByteArray key)
 {
     if (data.size() < largePayload)
         return runHere(operation, std::move(data), std::move(key));
     return runOnWorker(
         [operation, data = std::move(data), key = std::move(key)] { return operation(data, key); });
+}
+
+QCoro::Task<QByteArray> openHere(crypto::BoxOpener &opener, QByteArray sealedBox, QByteArray key)
+{
+    co_return opener.open(sealedBox, key);
 }
 
 QByteArray sealWithFreshNonce(const QByteArray &plaintext, const QByteArray &key)
@@ -104,7 +109,10 @@ QCoro::Task<QByteArray> CryptoService::aesEncrypt(QByteArray plaintext, QByteArr
 
 QCoro::Task<QByteArray> CryptoService::aesDecrypt(QByteArray sealedBox, QByteArray key) const
 {
-    return runSized(crypto::openAesGcm, std::move(sealedBox), std::move(key));
+    if (sealedBox.size() < largePayload)
+        return openHere(_smallBoxes, std::move(sealedBox), std::move(key));
+    return runOnWorker(
+        [data = std::move(sealedBox), key = std::move(key)] { return crypto::openAesGcm(data, key); });
 }
 
 QCoro::Task<QString> CryptoService::aesEncryptToBase64(QByteArray plaintext, QByteArray key) const
@@ -114,8 +122,10 @@ QCoro::Task<QString> CryptoService::aesEncryptToBase64(QByteArray plaintext, QBy
 
 QCoro::Task<QByteArray> CryptoService::aesDecryptFromBase64(QString text, QByteArray key) const
 {
-    QByteArray sealedBox = decodeBase64(text);
-    co_return co_await aesDecrypt(std::move(sealedBox), std::move(key));
+    if (text.size() / 4 * 3 >= largePayload)
+        co_return co_await aesDecrypt(decodeBase64(text), std::move(key));
+    decodeBase64Into(text, _sealedScratch);
+    co_return _smallBoxes.open(_sealedScratch, key);
 }
 
 QCoro::Task<QString> CryptoService::encryptPrivateKey(QByteArray masterKey, QByteArray privateKey) const
@@ -167,6 +177,7 @@ QCoro::Task<QByteArray> CryptoService::messageKey(KeyPairData own, QByteArray pe
 void CryptoService::forgetMessageKeys()
 {
     _messageKeys.clear();
+    _smallBoxes.forget();
 }
 
 } // namespace parlo

@@ -3,6 +3,7 @@
 
 #include "crypto/key_pair_data.h"
 #include "crypto/message_key_cache.h"
+#include "crypto/primitives.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -45,6 +46,10 @@ public:
 
 private:
     MessageKeyCache _messageKeys;
+    // Small boxes open right here, one after the other, so these are reused from one to the
+    // next; what they keep is not part of the service's observable state.
+    mutable crypto::BoxOpener _smallBoxes;
+    mutable QByteArray _sealedScratch;
 };
 
 } // namespace parlo

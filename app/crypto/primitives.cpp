@@ -304,6 +304,60 @@ QByteArray openAesGcm(const QByteArray &sealedBox, const QByteArray &key)
     return plaintext;
 }
 
+void BoxOpener::ContextFree::operator()(EVP_CIPHER_CTX *context) const
+{
+    EVP_CIPHER_CTX_free(context);
+}
+
+BoxOpener::BoxOpener() = default;
+
+BoxOpener::~BoxOpener()
+{
+    forget();
+}
+
+void BoxOpener::forget()
+{
+    // Freeing the context cleanses the key schedule in it.
+    _context.reset();
+    OPENSSL_cleanse(_key.data(), _key.size());
+    _keySet = false;
+}
+
+QByteArray BoxOpener::open(QByteArrayView sealedBox, const QByteArray &key)
+{
+    requireSize(key, keySize, "AES-256-GCM key");
+    if (sealedBox.size() < sealOverhead)
+        throw CryptoAuthenticationError("sealed box is shorter than 28 bytes");
+    const qsizetype size = sealedBox.size() - sealOverhead;
+    const auto *in = reinterpret_cast<const unsigned char *>(sealedBox.data());
+    if (!_context) {
+        _context.reset(EVP_CIPHER_CTX_new());
+        if (!_context)
+            throw CryptoError("out of memory for AES-256-GCM");
+        check(EVP_CipherInit_ex2(_context.get(), aes256Gcm(), nullptr, nullptr, 0, nullptr),
+              "start AES-256-GCM");
+    }
+    // The same key as the last box: only the nonce is new.
+    const bool sameKey = _keySet && std::memcmp(_key.data(), key.constData(), keySize) == 0;
+    _keySet = false;
+    check(EVP_CipherInit_ex2(_context.get(), nullptr, sameKey ? nullptr : bytesOf(key), in, 0, nullptr),
+          "start AES-256-GCM");
+    std::memcpy(_key.data(), key.constData(), keySize);
+    _keySet = true;
+    QByteArray plaintext(size, Qt::Uninitialized);
+    cipherUpdate(_context.get(), in + nonceSize, bytesOf(plaintext), size);
+    check(EVP_CIPHER_CTX_ctrl(_context.get(), EVP_CTRL_GCM_SET_TAG, tagSize,
+                              const_cast<unsigned char *>(in + nonceSize + size)),
+          "set the AES-256-GCM tag");
+    int written = 0;
+    if (EVP_CipherFinal_ex(_context.get(), bytesOf(plaintext) + size, &written) != 1) {
+        wipe(plaintext);
+        throw CryptoAuthenticationError("sealed box does not open: wrong key or damaged data");
+    }
+    return plaintext;
+}
+
 static_assert(argon2MinSaltSize == ARGON2_MIN_SALT_LENGTH);
 
 QByteArray argon2id(const Argon2idParams &params)

@@ -2,7 +2,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
+#include <array>
+#include <memory>
+
+struct evp_cipher_ctx_st;
 
 // The synchronous building blocks of CryptoService, over OpenSSL and libargon2.
 // They raise the exceptions of crypto_errors.h and wipe their own temporaries.
@@ -59,6 +64,30 @@ QByteArray sealAesGcm(const QByteArray &plaintext, const QByteArray &key, const 
 // Raises CryptoAuthenticationError for a box shorter than 28 bytes or one that does not verify;
 // no plaintext leaves then.
 QByteArray openAesGcm(const QByteArray &sealedBox, const QByteArray &key);
+
+// Opens small sealed boxes one after another on one thread, as openAesGcm does, but keeps
+// the cipher context and the key schedule of the last key between them: a history opens a
+// hundred boxes under one key, and setting each up from nothing cost more than the opening.
+class BoxOpener {
+public:
+    BoxOpener();
+    ~BoxOpener();
+    BoxOpener(const BoxOpener &) = delete;
+    BoxOpener &operator=(const BoxOpener &) = delete;
+
+    // Raises as openAesGcm does.
+    QByteArray open(QByteArrayView sealedBox, const QByteArray &key);
+    // Wipes the key schedule and the key it keeps.
+    void forget();
+
+private:
+    struct ContextFree {
+        void operator()(evp_cipher_ctx_st *context) const;
+    };
+    std::unique_ptr<evp_cipher_ctx_st, ContextFree> _context;
+    std::array<unsigned char, keySize> _key{};
+    bool _keySet = false;
+};
 
 // Argon2id version 0x13; the defaults are those of the account's master key.
 struct Argon2idParams {

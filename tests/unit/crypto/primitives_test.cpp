@@ -46,6 +46,7 @@ private slots:
     void aesGcmKnownAnswers();
     void sealedBoxFailsOnAnyFlippedBit();
     void sealedBoxRejectsShortOrWrongSizedInput();
+    void boxOpenerAnswersAsFreshOpens();
     void argon2idKnownAnswer();
     void argon2idReportsBadParameters();
     void wipeSparesSharedBuffers();
@@ -156,16 +157,22 @@ void PrimitivesTest::sealedBoxFailsOnAnyFlippedBit()
 {
     const QByteArray key = randomBytes(keySize);
     const QByteArray box = sealAesGcm("hello", key, randomBytes(nonceSize));
+    // One opener through all of them, its key set up by the box before.
+    BoxOpener opener;
+    QCOMPARE(opener.open(box, key), QByteArray("hello"));
     for (qsizetype byte = 0; byte < box.size(); ++byte) {
         for (int bit = 0; bit < 8; ++bit) {
             QByteArray damaged = box;
             damaged[byte] = char(damaged[byte] ^ (1 << bit));
-            QVERIFY2(raises<CryptoAuthenticationError>([&] { openAesGcm(damaged, key); }),
+            QVERIFY2(raises<CryptoAuthenticationError>([&] { openAesGcm(damaged, key); }) &&
+                         raises<CryptoAuthenticationError>([&] { opener.open(damaged, key); }),
                      qPrintable(QStringLiteral("byte %1 bit %2").arg(byte).arg(bit)));
         }
     }
     QVERIFY(raises<CryptoAuthenticationError>([&] { openAesGcm(box, randomBytes(keySize)); }));
+    QVERIFY(raises<CryptoAuthenticationError>([&] { opener.open(box, randomBytes(keySize)); }));
     QCOMPARE(openAesGcm(box, key), QByteArray("hello"));
+    QCOMPARE(opener.open(box, key), QByteArray("hello"));
 }
 
 void PrimitivesTest::sealedBoxRejectsShortOrWrongSizedInput()
@@ -177,6 +184,30 @@ void PrimitivesTest::sealedBoxRejectsShortOrWrongSizedInput()
     QVERIFY(raises<CryptoArgumentError>([&] { sealAesGcm("x", key.left(16), randomBytes(nonceSize)); }));
     QVERIFY(raises<CryptoArgumentError>([&] { sealAesGcm("x", key, randomBytes(8)); }));
     QVERIFY(raises<CryptoArgumentError>([&] { openAesGcm(QByteArray(40, 0), key + key); }));
+}
+
+// An opener kept across boxes, as a history uses one: each box opens under its own key
+// whatever the box before it was, opened, refused or malformed, and after a forget.
+void PrimitivesTest::boxOpenerAnswersAsFreshOpens()
+{
+    const QByteArray first = randomBytes(keySize);
+    const QByteArray second = randomBytes(keySize);
+    const QByteArray underFirst = sealAesGcm("under the first key", first, randomBytes(nonceSize));
+    const QByteArray alsoUnderFirst = sealAesGcm("and another", first, randomBytes(nonceSize));
+    const QByteArray underSecond = sealAesGcm("under the second key", second, randomBytes(nonceSize));
+    BoxOpener opener;
+    QCOMPARE(opener.open(underFirst, first), QByteArray("under the first key"));
+    QCOMPARE(opener.open(alsoUnderFirst, first), QByteArray("and another"));
+    QVERIFY(raises<CryptoAuthenticationError>([&] { opener.open(underSecond, first); }));
+    QCOMPARE(opener.open(underSecond, second), QByteArray("under the second key"));
+    QVERIFY(raises<CryptoAuthenticationError>([&] { opener.open(underFirst, second); }));
+    QCOMPARE(opener.open(underFirst, first), QByteArray("under the first key"));
+    QVERIFY(raises<CryptoAuthenticationError>([&] { opener.open(QByteArray(27, 0), first); }));
+    QVERIFY(raises<CryptoArgumentError>([&] { opener.open(underFirst, first.left(16)); }));
+    QCOMPARE(opener.open(alsoUnderFirst, first), QByteArray("and another"));
+    opener.forget();
+    QCOMPARE(opener.open(underSecond, second), QByteArray("under the second key"));
+    QCOMPARE(opener.open(QByteArray(sealAesGcm({}, second, randomBytes(nonceSize))), second), QByteArray());
 }
 
 // RFC 9106 section 5.3, through the call that derives master keys.
@@ -233,6 +264,9 @@ void PrimitivesTest::base64IsStrict_data()
     QTest::newRow("one byte") << "/w==" << true << hex("ff");
     QTest::newRow("two bytes") << "//8=" << true << hex("ffff");
     QTest::newRow("non-Latin") << QStringLiteral("密码密码") << false << QByteArray();
+    QTest::newRow("Latin-1 letter") << QStringLiteral("AAé=") << false << QByteArray();
+    QTest::newRow("long") << QString::fromLatin1(QByteArray(300, '\x5a').toBase64()) << true
+                          << QByteArray(300, '\x5a');
 }
 
 void PrimitivesTest::base64IsStrict()
@@ -240,11 +274,16 @@ void PrimitivesTest::base64IsStrict()
     QFETCH(QString, text);
     QFETCH(bool, valid);
     QFETCH(QByteArray, bytes);
+    // A buffer that held a longer text before keeps nothing of it.
+    QByteArray reused(64, 'x');
     if (valid) {
         QCOMPARE(decodeBase64(text), bytes);
+        decodeBase64Into(text, reused);
+        QCOMPARE(reused, bytes);
         QCOMPARE(encodeBase64(bytes), text);
     } else {
         QVERIFY(raises<CryptoFormatError>([&] { decodeBase64(text); }));
+        QVERIFY(raises<CryptoFormatError>([&] { decodeBase64Into(text, reused); }));
         QVERIFY(raises<CryptoFormatError>([&] { KeyPairData::fromBase64(text, "AAECAw=="); }));
         QVERIFY(raises<CryptoFormatError>([&] { KeyPairData::fromBase64("AAECAw==", text); }));
     }
