@@ -48,7 +48,8 @@ AppState::AppState(StorageLocation storage, AppStateOptions options, QObject *pa
       _authService(_api, _crypto, SessionStore(storage)),
       _realtime(webSocketBase(_api.baseUrl()), options.reconnectScale, options.keepalive),
       _profile(_api, [this] { return _ownId(); }), _keyTrust(storage), _unread(_openChats),
-      _lanEndpoint(std::move(options.lan)), _realtimeEnabled(options.realtime)
+      _lanEndpoint(std::move(options.lan)), _realtimeEnabled(options.realtime),
+      _eventRefresh([this] { return refresh(); })
 {
     _api.setOnUnauthorized([this] { _handleUnauthorized(); });
     connect(&_realtime, &RealtimeLink::conversationChanged, this, &AppState::_onConversationChanged);
@@ -185,14 +186,24 @@ QCoro::Task<> AppState::refresh()
     _loading = true;
     emit changed();
     try {
+        const quint64 conversationsRequest = ++_listRequests;
         QList<Conversation> conversations = co_await messaging.getConversations(_deviceId);
+        if (!self)
+            co_return;
+        const quint64 friendsRequest = ++_listRequests;
         QList<Friend> friends = co_await messaging.getFriends();
         if (!self)
             co_return;
         if (_messaging && _sessionSerial == serial) {
-            syncPresence(conversations, friends);
-            _conversations = std::move(conversations);
-            _friends = std::move(friends);
+            if (conversationsRequest > _conversationsShown) {
+                _conversations = std::move(conversations);
+                _conversationsShown = conversationsRequest;
+            }
+            if (friendsRequest > _friendsShown) {
+                _friends = std::move(friends);
+                _friendsShown = friendsRequest;
+            }
+            syncPresence(_conversations, _friends);
             _keyTrust.observe(_friends, _conversations);
             _unread.update(_conversations, *_messaging);
             co_await _profile.prefetch(avatarOwners(_friends, _conversations));
@@ -213,16 +224,18 @@ QCoro::Task<> AppState::refreshFriends()
     const QPointer<AppState> self(this);
     const MessagingService messaging = *_messaging;
     const quint64 serial = _sessionSerial;
+    const quint64 request = ++_listRequests;
     QList<Friend> friends;
     try {
         friends = co_await messaging.getFriends();
     } catch (const std::exception &) {
         co_return;
     }
-    if (!self || !_messaging || _sessionSerial != serial)
+    if (!self || !_messaging || _sessionSerial != serial || request < _friendsShown)
         co_return;
     syncPresence(_conversations, friends);
     _friends = std::move(friends);
+    _friendsShown = request;
     _keyTrust.observe(_friends, {});
     emit changed();
 }
@@ -241,6 +254,7 @@ QCoro::Task<> AppState::logout()
         co_return;
     _loggingOut = true;
     _realtime.disconnect();
+    _eventRefresh.cancel();
     if (_lan)
         _lan->stop();
     try {
@@ -400,14 +414,14 @@ void AppState::_connectWs()
 
 void AppState::_onConversationChanged(const nlohmann::json &data)
 {
-    refresh();
+    _eventRefresh.request();
     _emitChatEvent(data);
 }
 
 // What arrived while the connection was down was never announced.
 void AppState::_catchUp()
 {
-    refresh();
+    _eventRefresh.request();
     emit chatEvents(-1);
 }
 

@@ -18,6 +18,7 @@
 #include "state/open_chats.h"
 #include "state/profile_book.h"
 #include "state/realtime_link.h"
+#include "state/reload_coalescer.h"
 #include "state/unread_book.h"
 
 #include <QCoro/QCoroTask>
@@ -114,6 +115,7 @@ public:
     QCoro::Task<> deleteAccount();
 
     // Reloads conversations and friends, then the avatars they show; failures keep the old lists.
+    // A reply older than the list shown is dropped.
     QCoro::Task<> refresh();
     // Reloads the friend list alone: one request that is enough to see a friend's changed
     // key. A failure keeps the old list.
@@ -201,6 +203,12 @@ private:
     bool _sessionExpired = false;
     // Set from the start of a sign-out to its end, so that 401s arriving together sign out once.
     bool _loggingOut = false;
+    // Numbers each list request as it goes out; a list shows the reply of the latest one that landed.
+    quint64 _listRequests = 0;
+    quint64 _conversationsShown = 0;
+    quint64 _friendsShown = 0;
+    // The refreshes that real-time events ask for: a burst of messages costs a few, not one each.
+    ReloadCoalescer _eventRefresh;
 };
 
 } // namespace parlo

@@ -3,7 +3,8 @@
 
 // A loopback TCP proxy in front of a server that a test can cut off: while cut, every
 // connection through it is dropped and new ones are closed at once, as a network that
-// went away; the server itself runs on for everyone else.
+// went away; the server itself runs on for everyone else. It can also hold back what the
+// server sends and then hand it all over at once, as a network that stalled and caught up.
 
 #include <QPointer>
 #include <QTcpServer>
@@ -33,6 +34,20 @@ public:
     }
     void restore() { _cut = false; }
 
+    // Everything the clients sent through the proxy so far.
+    const QByteArray &sent() const { return _sent; }
+
+    // The server's bytes wait in the proxy until `release`.
+    void hold() { _held = true; }
+    void release()
+    {
+        _held = false;
+        for (const auto &[from, to] : _fromServer) {
+            if (from && to)
+                to->write(from->readAll());
+        }
+    }
+
 private:
     void _accept(QTcpSocket *client)
     {
@@ -42,20 +57,28 @@ private:
             return;
         }
         auto *upstream = new QTcpSocket(&_server);
-        _pipe(client, upstream);
-        _pipe(upstream, client);
+        _pipe(client, upstream, nullptr, &_sent);
+        _pipe(upstream, client, &_held, nullptr);
+        _fromServer.append(qMakePair(QPointer<QTcpSocket>(upstream), QPointer<QTcpSocket>(client)));
         // Written while it connects, it sends once connected.
         upstream->connectToHost(QHostAddress::LocalHost, _targetPort);
-        upstream->write(client->readAll());
+        const QByteArray early = client->readAll();
+        _sent += early;
+        upstream->write(early);
     }
 
-    // Bytes from `from` go on to `to`; the end of either ends both.
-    static void _pipe(QTcpSocket *from, QTcpSocket *to)
+    // Bytes from `from` go on to `to`, unless `held` says to keep them, and onto `record`;
+    // the end of either ends both.
+    static void _pipe(QTcpSocket *from, QTcpSocket *to, const bool *held, QByteArray *record)
     {
         const QPointer<QTcpSocket> peer(to);
-        QObject::connect(from, &QTcpSocket::readyRead, from, [from, peer] {
-            if (peer)
-                peer->write(from->readAll());
+        QObject::connect(from, &QTcpSocket::readyRead, from, [from, peer, held, record] {
+            if (!peer || (held && *held))
+                return;
+            const QByteArray bytes = from->readAll();
+            if (record)
+                *record += bytes;
+            peer->write(bytes);
         });
         const auto end = [from, peer] {
             if (peer)
@@ -69,6 +92,9 @@ private:
     quint16 _targetPort;
     QTcpServer _server;
     bool _cut = false;
+    bool _held = false;
+    QByteArray _sent;
+    QList<QPair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> _fromServer;
 };
 
 } // namespace parlo::test

@@ -7,6 +7,7 @@
 #include "loopback_lan.h"
 #include "server_process.h"
 #include "signed_in_client.h"
+#include "tcp_proxy.h"
 #include "test_files.h"
 
 #include <QDir>
@@ -166,6 +167,43 @@ private slots:
         QTRY_VERIFY(!chatEvents.isEmpty());
         QCOMPARE(chatEvents.first().first().toLongLong(), _carol->id());
         QTRY_VERIFY(lastFromCarol() == QStringLiteral("text") && !state.loading());
+    }
+
+    // Two hundred messages that reach Alice at once reload each list a handful of times,
+    // not once per message, and the lists end as a reload after the last message leaves them.
+    void burstOfEventsReloadsListsAFewTimes()
+    {
+        TcpProxy network(quint16(_server->baseUrl().port()));
+        SignedInClient alice(network.url(), std::nullopt, true);
+        alice.login("alice");
+        QSignalSpy events(&alice.state.realtime(), &RealtimeLink::eventReceived);
+        QVERIFY(events.wait()); // the greeting: the connection is open
+
+        network.hold();
+        const QByteArray sentBefore = network.sent();
+        Message last;
+        for (int i = 0; i < 200; ++i)
+            last = await(_bob->messaging().sendText(_alice->id(), QString::number(i), _alice->publicKey(),
+                                                    std::nullopt, std::nullopt));
+        network.release();
+
+        QTRY_VERIFY(events.count() > 200);
+        const auto withBob = [&] {
+            const Conversation *row = conversationWith(alice.state, _bob->id());
+            return row ? row->lastMessageTime : std::nullopt;
+        };
+        QTRY_COMPARE(withBob(), std::optional(last.createdAt));
+        // A reload that the last events may have queued runs before the requests are counted.
+        QTest::qWait(int(2 * ReloadCoalescer::defaultDelay.count()));
+        QTRY_VERIFY(!alice.state.loading());
+        const QByteArray sent = network.sent().mid(sentBefore.size());
+        const qsizetype conversationLoads = sent.count("GET /api/conversations");
+        const qsizetype friendLoads = sent.count("GET /api/friends ");
+        QVERIFY2(conversationLoads >= 1 && conversationLoads <= 4,
+                 qPrintable(QString::number(conversationLoads)));
+        QVERIFY2(friendLoads >= 1 && friendLoads <= 4, qPrintable(QString::number(friendLoads)));
+        QCOMPARE(alice.state.conversations(),
+                 await(alice.messaging().getConversations(alice.state.deviceId())));
     }
 
     // Replies that arrive after a sign-out are dropped, even when another session began meanwhile.
