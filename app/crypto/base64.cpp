@@ -22,13 +22,10 @@ constexpr std::array<unsigned char, 128> makeDecodeTable()
 
 constexpr std::array<unsigned char, 128> decodeTable = makeDecodeTable();
 
-// The six bits of one character; anything outside the alphabet (padding included) fails.
+// The six bits of one character; notInAlphabet for anything else, padding included.
 quint32 sextet(char16_t c)
 {
-    const unsigned char value = c < 128 ? decodeTable[c] : notInAlphabet;
-    if (value == notInAlphabet)
-        throw CryptoFormatError("text is not valid Base64");
-    return value;
+    return c < 128 ? decodeTable[c] : notInAlphabet;
 }
 
 } // namespace
@@ -59,23 +56,29 @@ void decodeBase64Into(QStringView text, QByteArray &bytes)
     bytes.resize(size / 4 * 3 - padding);
     auto *out = reinterpret_cast<unsigned char *>(bytes.data());
     const qsizetype whole = padding == 0 ? size : size - 4;
+    // Any character outside the alphabet sets the high bit, checked once at the end.
+    quint32 stray = 0;
     for (qsizetype at = 0; at < whole; at += 4) {
-        const quint32 group =
-            sextet(in[at]) << 18 | sextet(in[at + 1]) << 12 | sextet(in[at + 2]) << 6 | sextet(in[at + 3]);
+        const quint32 a = sextet(in[at]), b = sextet(in[at + 1]), c = sextet(in[at + 2]),
+                      d = sextet(in[at + 3]);
+        stray |= a | b | c | d;
+        const quint32 group = a << 18 | b << 12 | c << 6 | d;
         *out++ = static_cast<unsigned char>(group >> 16);
         *out++ = static_cast<unsigned char>(group >> 8);
         *out++ = static_cast<unsigned char>(group);
     }
-    if (padding == 0)
-        return;
-    // The last group: two or three characters, then the padding.
-    const char16_t *last = in + whole;
-    quint32 group = sextet(last[0]) << 18 | sextet(last[1]) << 12;
-    *out++ = static_cast<unsigned char>(group >> 16);
-    if (padding == 1) {
-        group |= sextet(last[2]) << 6;
-        *out = static_cast<unsigned char>(group >> 8);
+    if (padding > 0) {
+        // The last group: two or three characters, then the padding.
+        const char16_t *last = in + whole;
+        const quint32 a = sextet(last[0]), b = sextet(last[1]), c = padding == 1 ? sextet(last[2]) : 0;
+        stray |= a | b | c;
+        const quint32 group = a << 18 | b << 12 | c << 6;
+        *out++ = static_cast<unsigned char>(group >> 16);
+        if (padding == 1)
+            *out = static_cast<unsigned char>(group >> 8);
     }
+    if (stray > 0x3f)
+        throw CryptoFormatError("text is not valid Base64");
 }
 
 } // namespace parlo
