@@ -94,27 +94,36 @@ Item {
                 }
             }
 
-            Item {
+            // Only the peer's cards have a button, and a spinner only while saving.
+            Loader {
                 id: end
                 anchors.verticalCenter: parent.verticalCenter
                 width: 32
                 height: 32
-                visible: card.busy || card.downloadable
-                Spinner {
-                    objectName: "fileSaving"
-                    anchors.centerIn: parent
-                    visible: card.busy
-                    color: card.textColor
-                }
-                AppIconButton {
-                    objectName: "fileDownload"
-                    anchors.fill: parent
-                    visible: !card.busy
-                    iconName: "file_download"
-                    tip: "下载保存"
-                    onClicked: card.saving.save(card.messageId)
-                }
+                active: card.busy || card.downloadable
+                visible: active
+                sourceComponent: card.busy ? savingMark : downloadButton
             }
+        }
+    }
+
+    Component {
+        id: savingMark
+        Item {
+            Spinner {
+                objectName: "fileSaving"
+                anchors.centerIn: parent
+                color: card.textColor
+            }
+        }
+    }
+    Component {
+        id: downloadButton
+        AppIconButton {
+            objectName: "fileDownload"
+            iconName: "file_download"
+            tip: "下载保存"
+            onClicked: card.saving.save(card.messageId)
         }
     }
 

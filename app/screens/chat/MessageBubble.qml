@@ -175,7 +175,7 @@ Item {
         id: textContent
         MessageText {
             objectName: "messageText"
-            width: Math.min(implicitWidth, row.maxBubbleWidth)
+            maxWidth: row.maxBubbleWidth
             padding: 12
             leftPadding: 14
             rightPadding: 14

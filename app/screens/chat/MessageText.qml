@@ -5,9 +5,13 @@ import Parlo
 // A message's text, selectable with the mouse. It is drawn as plain Text, and the
 // much heavier TextEdit takes its place only once the pointer has been over it:
 // opening a long chat then costs a label per bubble, not a document each.
+// The label wraps at `maxWidth` and the item is as wide as the lines it laid out, so
+// the text is laid out once: asking a wrapped text for its natural width lays it out
+// a second time.
 Item {
     id: messageText
 
+    property real maxWidth
     property string text
     property font font
     property color color
@@ -21,8 +25,8 @@ Item {
     // Set on the first hover and kept, so a selection survives the pointer leaving.
     property bool selecting: false
 
-    implicitWidth: label.implicitWidth
-    implicitHeight: label.implicitHeight
+    implicitWidth: Math.min(maxWidth, Math.ceil(label.contentWidth) + leftPadding + rightPadding)
+    implicitHeight: label.height
 
     HoverHandler {
         onHoveredChanged: if (hovered) messageText.selecting = true
@@ -30,7 +34,9 @@ Item {
 
     AppText {
         id: label
-        width: parent.width
+        // Lines set from the right (a right-to-left text) end at the item's right edge.
+        x: effectiveHorizontalAlignment === Text.AlignRight ? messageText.width - width : 0
+        width: messageText.maxWidth
         // The editor draws the same text in the same place.
         visible: editor.status !== Loader.Ready
         text: messageText.text

@@ -41,49 +41,54 @@ Item {
         }
     }
 
-    Rectangle {
-        objectName: "picturePlaceholder"
+    // Most tiles show their picture: the placeholder, its spinner and its label are built
+    // only while there is none.
+    Loader {
         anchors.fill: parent
-        visible: !tile.drawn
-        radius: 12
-        color: Theme.colors.fill
-        border.width: 1
-        border.color: Theme.colors.border
+        active: !tile.drawn
+        sourceComponent: Rectangle {
+            objectName: "picturePlaceholder"
+            radius: 12
+            color: Theme.colors.fill
+            border.width: 1
+            border.color: Theme.colors.border
 
-        Spinner {
-            anchors.centerIn: parent
-            visible: tile.shown.loading === true
-        }
-        Column {
-            anchors.centerIn: parent
-            width: parent.width - 24
-            visible: tile.shown.loading !== true
-            spacing: 6
-            AppIcon {
-                anchors.horizontalCenter: parent.horizontalCenter
-                name: tile.shown.label ? "broken_image" : "image"
-                size: 32
-                color: Theme.colors.textSecondary
+            Spinner {
+                anchors.centerIn: parent
+                visible: tile.shown.loading === true
             }
-            AppText {
-                objectName: "pictureLabel"
-                width: parent.width
-                visible: text !== ""
-                text: tile.shown.label || ""
-                textFormat: Text.PlainText
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                maximumLineCount: 3
-                elide: Text.ElideRight
-                font: Theme.fonts.of(12)
-                color: Theme.colors.textSecondary
+            Column {
+                anchors.centerIn: parent
+                width: parent.width - 24
+                visible: tile.shown.loading !== true
+                spacing: 6
+                AppIcon {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    name: tile.shown.label ? "broken_image" : "image"
+                    size: 32
+                    color: Theme.colors.textSecondary
+                }
+                AppText {
+                    objectName: "pictureLabel"
+                    width: parent.width
+                    visible: text !== ""
+                    text: tile.shown.label || ""
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 3
+                    elide: Text.ElideRight
+                    font: Theme.fonts.of(12)
+                    color: Theme.colors.textSecondary
+                }
             }
         }
     }
 
-    FocusRing {
-        visible: tile.activeFocus
-        radius: 12
+    Loader {
+        anchors.fill: parent
+        active: tile.activeFocus
+        sourceComponent: FocusRing { radius: 12 }
     }
 
     TapHandler {
@@ -116,19 +121,24 @@ Item {
             radius: width / 2
             color: Qt.rgba(0, 0, 0, 0.45)
 
-            FocusRing {
-                visible: download.visualFocus
-                radius: parent.radius
-                border.color: "white"
+            Loader {
+                anchors.fill: parent
+                active: download.visualFocus
+                sourceComponent: FocusRing {
+                    radius: width / 2
+                    border.color: "white"
+                }
             }
         }
         contentItem: Item {
-            Spinner {
+            Loader {
                 anchors.centerIn: parent
-                width: 18
-                height: 18
-                visible: tile.busy
-                color: "white"
+                active: tile.busy
+                sourceComponent: Spinner {
+                    width: 18
+                    height: 18
+                    color: "white"
+                }
             }
             AppIcon {
                 anchors.centerIn: parent

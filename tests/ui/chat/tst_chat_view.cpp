@@ -877,6 +877,37 @@ private slots:
         }
     }
 
+    // A text's bubble is as wide as its longest line: a short one hugs its words, a long one
+    // wraps at the widest bubble, and right-to-left lines end at the bubble's right edge.
+    void textBubblesFitTheirLines()
+    {
+        const QString longText = QStringLiteral("a line of words that goes on ").repeated(6);
+        const Message shortOne = _send(*_dora, *_alice, QStringLiteral("ok"));
+        const Message longOne = _send(*_dora, *_alice, longText);
+        const Message rightToLeft = _send(*_dora, *_alice, QStringLiteral("שלום עולם"));
+        ChatWindow chat(_server->baseUrl(), "alice", *_dora, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.rowOf(shortOne.id) && chat.rowOf(longOne.id) && chat.rowOf(rightToLeft.id));
+        QTRY_COMPARE(chat.rowOf(longOne.id)->property("text").toString(), longText);
+        const auto words = [&chat](const Message &message) {
+            return findItem(chat.rowOf(message.id), QStringLiteral("messageText"));
+        };
+        const qreal widest = chat.rowOf(longOne.id)->property("maxBubbleWidth").toReal();
+        QVERIFY(words(shortOne)->width() < widest / 3);
+        QVERIFY(words(longOne)->height() > words(shortOne)->height() * 1.5);
+        QVERIFY(words(longOne)->width() <= widest);
+        QVERIFY(words(longOne)->width() > widest * 0.8);
+        // Set from the right, the line still lies inside its bubble.
+        QQuickItem *hebrew = words(rightToLeft);
+        QQuickItem *label = findItem(hebrew, [](QQuickItem *item) { return item->inherits("QQuickText"); });
+        QVERIFY(label);
+        const qreal lineRight = label->x() + label->width() - label->property("rightPadding").toReal();
+        const qreal lineLeft = lineRight - label->property("contentWidth").toReal();
+        QVERIFY2(
+            lineLeft >= 0 && lineRight <= hebrew->width(),
+            qPrintable(QStringLiteral("%1..%2 in %3").arg(lineLeft).arg(lineRight).arg(hebrew->width())));
+    }
+
     // A text that could not be decrypted copies its marker and offers nothing to forward;
     // a recalled one of the user's own stays readable on the accent.
     void failedAndRecalledTexts()
