@@ -21,7 +21,7 @@ static const Group groups[] = {
      runTransferBench},
     {"ui",
      "the app's first frame and memory against a bare Qt Quick window, opening a chat, sending a file, a "
-     "chat of pictures",
+     "chat of pictures, a long chat and a long conversation list",
      runUiBench},
 };
 

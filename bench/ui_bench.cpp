@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The UI figures: the app's first frame and resident size against a bare Qt Quick
 // Controls window, opening a chat against fetching and decrypting its history
-// without a view, sending a file from a chat against curl posting it, and opening a
-// chat of pictures against fetching and decoding them without a view. Windows run offscreen with the software
-// renderer, in programs of their own (parlo-bench-app, parlo-bench-bare) started beside this one.
+// without a view, sending a file from a chat against curl posting it, opening a
+// chat of pictures against fetching and decoding them without a view, and flicking a
+// long chat and opening a long conversation list against bare lists of the same texts. Windows run offscreen
+// with the software renderer, in programs of their own (parlo-bench-app, parlo-bench-bare) started beside
+// this one.
 
 #include "groups.h"
 #include "ui_seed.h"
@@ -159,6 +161,8 @@ void runUiBench(Report &report, const QStringList &args)
     UiSeed seed;
     const QTemporaryDir profile;
     seed.profile = profile.path();
+    if (wanted("scroll_chat_1000"))
+        seed.longMessages = 1000;
     const std::unique_ptr<QTemporaryDir> serverData = serverFolderInMemory();
     test::ServerProcess server(seed.invites(), serverData ? serverData->path() : QString());
     seed.fill(server);
@@ -174,12 +178,45 @@ void runUiBench(Report &report, const QStringList &args)
                                          home.path(), false);
         std::printf("open_chat_100 decrypted_before_frame=%.3f ms\n",
                     chat.values.value(QStringLiteral("decrypted")));
-        // A frame before the fetch and one after it, with nothing in the window: below this no view can go.
-        std::printf(
-            "open_chat_100 floor=%.3f ms floor_ratio=%.3f\n", chat.values.value(QStringLiteral("floor")),
-            chat.values.value(QStringLiteral("floor")) / chat.values.value(QStringLiteral("reference")));
+        // Against the floor: a frame before the fetch and one after it, with nothing in the
+        // window; below this no view can go.
+        std::printf("open_chat_100 fetch_and_decrypt=%.3f ms\n",
+                    chat.values.value(QStringLiteral("reference")));
         report.add({"open_chat_100", chat.values.value(QStringLiteral("ours")),
-                    chat.values.value(QStringLiteral("reference")), "ms (median of 5)"});
+                    chat.values.value(QStringLiteral("floor")), "ms (median of 5, reference: the floor)"});
+    }
+
+    if (wanted("scroll_chat_1000")) {
+        const WindowRun scroll = runWindow(
+            "parlo-bench-app",
+            QStringList{QStringLiteral("scroll-chat"), QStringLiteral("--peer-id"),
+                        QString::number(seed.longPeerId), QStringLiteral("--peer-key"), seed.longPeerKey,
+                        QStringLiteral("--rows"), QString::number(seed.longMessages)} +
+                signedIn,
+            home.path(), false);
+        report.add({"scroll_chat_1000", scroll.values.value(QStringLiteral("ours")),
+                    scroll.values.value(QStringLiteral("reference")),
+                    "ms (95th percentile of the frames of a flick, median of 5)"});
+    }
+
+    if (wanted("open_home_1000")) {
+        // A server of its own: a thousand friends would change what the other lines measure.
+        UiSeed crowd;
+        crowd.friends = 1000;
+        crowd.busyMessages = 1;
+        crowd.shortMessages = 1;
+        crowd.pictures = 0;
+        const QTemporaryDir crowdProfile;
+        crowd.profile = crowdProfile.path();
+        test::ServerProcess crowdServer(crowd.invites());
+        crowd.fill(crowdServer);
+        const WindowRun list = runWindow("parlo-bench-app",
+                                         {QStringLiteral("open-home"), QStringLiteral("--rows"),
+                                          QString::number(crowd.friends), QStringLiteral("--server"),
+                                          crowd.url.toString(), QStringLiteral("--profile"), crowd.profile},
+                                         home.path(), false);
+        report.add({"open_home_1000", list.values.value(QStringLiteral("ours")),
+                    list.values.value(QStringLiteral("reference")), "ms (median of 5)"});
     }
 
     if (wanted("send_file_200MiB_from_disk")) {

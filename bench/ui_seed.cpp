@@ -105,6 +105,39 @@ QByteArray pictureOfSize(qint64 size)
     return bytes;
 }
 
+// `count` messages, every third one from the friend: texts of a few words, a sentence or a
+// few paragraphs, every 20th message a small picture and every 20th (ten later) a file.
+void converseMixed(const MessagingService &me, const SessionData &mine, const FileSender &peer,
+                   const MessagingService &peerTexts, const SessionData &theirs, int count)
+{
+    const QByteArray picture = pictureOfSize(40 * 1024);
+    const QByteArray document(16 * 1024, 'd');
+    const QString sentence =
+        QStringLiteral("周末的安排改了：我们周六上午十点在老地方见面，记得带上那份文件。 ");
+    for (int i = 0; i < count; ++i) {
+        const bool fromPeer = i % 3 == 2;
+        const FileRecipient toMe{mine.userId, mine.keyPair.publicBase64(), std::nullopt};
+        if (i % 20 == 5) {
+            QCoro::waitFor(peer.send(picture, QStringLiteral("photo-%1.jpg").arg(i), toMe));
+            continue;
+        }
+        if (i % 20 == 15) {
+            QCoro::waitFor(peer.send(document, QStringLiteral("notes-%1.pdf").arg(i), toMe));
+            continue;
+        }
+        const QString text = i % 4 == 0   ? QStringLiteral("好的 %1").arg(i)
+                             : i % 4 == 1 ? sentence
+                             : i % 4 == 2 ? sentence.repeated(3)
+                                          : sentence.repeated(9);
+        if (fromPeer)
+            QCoro::waitFor(peerTexts.sendText(mine.userId, text, mine.keyPair.publicBase64(), std::nullopt,
+                                              std::nullopt));
+        else
+            QCoro::waitFor(
+                me.sendText(theirs.userId, text, theirs.keyPair.publicBase64(), std::nullopt, std::nullopt));
+    }
+}
+
 } // namespace
 
 QStringList UiSeed::invites() const
@@ -138,7 +171,14 @@ void UiSeed::fill(test::ServerProcess &server)
         const MessagingService theirs(peerApi, crypto, peer);
         const int messages = i == 0 ? busyMessages : i == 1 ? shortMessages : 1;
         converse(mine, me, theirs, peer, messages);
-        if (i == 2) {
+        if (i == 3 && longMessages > 0) {
+            const FileService files(peerApi, crypto, peer);
+            const FileSender sender(theirs, files, nullptr, peer, std::nullopt);
+            converseMixed(mine, me, sender, theirs, peer, longMessages);
+            longPeerId = peer.userId;
+            longPeerKey = peer.keyPair.publicBase64();
+        }
+        if (i == 2 && pictures > 0) {
             const FileService files(peerApi, crypto, peer);
             const FileSender sender(theirs, files, nullptr, peer, std::nullopt);
             const QByteArray picture = pictureOfSize(pictureBytes);

@@ -20,6 +20,9 @@ struct UiSeed {
     // Sent by a third friend (`picturePeer`), each about `pictureBytes` long.
     int pictures = 20;
     qint64 pictureBytes = 2 * 1024 * 1024;
+    // A fourth friend (`longPeer`) with this many messages of every kind: texts of a few
+    // words to a few paragraphs, and now and then a picture or a file. None unless asked for.
+    int longMessages = 0;
 
     QString profile;
     QUrl url;
@@ -28,6 +31,8 @@ struct UiSeed {
     QString busyPeerName;
     qint64 picturePeerId = 0;
     QString picturePeerKey;
+    qint64 longPeerId = 0;
+    QString longPeerKey;
 
     // Raises when a request fails.
     void fill(test::ServerProcess &server);

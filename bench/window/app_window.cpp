@@ -23,10 +23,18 @@
 //   parlo-bench-app open-pictures --server URL --profile DIR --peer-id ID --peer-key KEY
 //       "ours MS" for a chat view from creation to every picture tile drawn, "reference MS"
 //       for downloading, decrypting and decoding the same pictures with no view
+//   parlo-bench-app scroll-chat --server URL --profile DIR --peer-id ID --peer-key KEY --rows N
+//       the chat's newest page repeated to N messages and moved from the newest to the
+//       oldest a fifth of the window each frame: "ours MS", the 95th percentile of the
+//       frame times, and "reference MS", the same over a bare ListView of the same texts
+//   parlo-bench-app open-home --server URL --profile DIR --rows N
+//       "ours MS" for the home screen from creation to its first frame with N rows listed,
+//       "reference MS" for a bare ListView of the same names
 
 #include "app_state_provider.h"
 #include "chat_window.h"
 #include "launch.h"
+#include "list_runs.h"
 #include "media_runs.h"
 #include "screens/chat/chat_view_state.h"
 #include "window_probe.h"
@@ -245,6 +253,11 @@ int main(int argc, char **argv)
                                   parser.value(file));
     if (mode == QLatin1String("open-pictures"))
         return bench::openPicturesRun(engine, parser.value(peerId).toLongLong(), parser.value(peerKey));
+    if (mode == QLatin1String("scroll-chat"))
+        return bench::scrollChatRun(engine, parser.value(peerId).toLongLong(), parser.value(peerKey),
+                                    parser.value(rows).toInt());
+    if (mode == QLatin1String("open-home"))
+        return bench::openHomeRun(engine, parser.value(rows).toInt());
     std::unique_ptr<QObject> object = createRoot(engine);
     auto *window = qobject_cast<QQuickWindow *>(object.get());
     if (!window)
