@@ -156,12 +156,7 @@ inline QStringList accessibilityFaults(QQuickWindow *window)
         const QAccessible::Role role = face ? face->role() : QAccessible::NoRole;
         if (role == QAccessible::NoRole || role == QAccessible::Client)
             faults << QStringLiteral("no role: ") + describe(item);
-        // Qt withholds a password field's name; readers speak its description, the hint.
-        const bool password = item->property("echoMode").toInt() == 2; // TextInput.Password
-        const QString name = !face ? QString()
-                             : password && face->text(QAccessible::Name).isEmpty()
-                                 ? face->text(QAccessible::Description)
-                                 : face->text(QAccessible::Name);
+        const QString name = face ? face->text(QAccessible::Name) : QString();
         if (name.trimmed().isEmpty())
             faults << QStringLiteral("no name: ") + describe(item);
     }
@@ -228,9 +223,7 @@ inline void walkTree(QAccessibleInterface *face, bool insideButton, QStringList 
     const bool button = role == QAccessible::Button;
     if (button && insideButton)
         faults << QStringLiteral("button inside a button: ") + describe(face);
-    // Qt withholds a password field's name; readers speak its description, the hint.
-    const bool password = face->state().passwordEdit;
-    if (interactive(face) && name.isEmpty() && !(password && !face->text(QAccessible::Description).isEmpty()))
+    if (interactive(face) && name.isEmpty())
         faults << QStringLiteral("unnamed control: ") + describe(face);
     if ((role == QAccessible::Dialog || role == QAccessible::PageTab) && name.isEmpty())
         faults << QStringLiteral("unnamed dialog or page: ") + describe(face);
