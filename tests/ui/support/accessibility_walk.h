@@ -264,6 +264,39 @@ inline void collectTexts(QQuickItem *item, QList<QQuickItem *> &out)
 
 } // namespace accessibility_detail
 
+namespace accessibility_detail {
+
+inline void collectPressable(QAccessibleInterface *face, QList<QAccessibleInterface *> &out)
+{
+    if (!face || !face->isValid() || face->state().invisible)
+        return;
+    if (QAccessibleActionInterface *actions = face->actionInterface();
+        actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        out.append(face);
+    for (int i = 0; i < face->childCount(); ++i)
+        collectPressable(face->child(i), out);
+}
+
+} // namespace accessibility_detail
+
+// The shown control a reader finds in the window by `name` and can press: the one
+// so named, else the first whose name begins with it (a row's name goes on with
+// what the row shows). Null when there is none.
+inline QAccessibleInterface *pressableNamed(QQuickWindow *window, const QString &name)
+{
+    QAccessible::setActive(true);
+    QList<QAccessibleInterface *> found;
+    accessibility_detail::collectPressable(QAccessible::queryAccessibleInterface(window), found);
+    for (const bool whole : {true, false}) {
+        for (QAccessibleInterface *face : std::as_const(found)) {
+            const QString said = face->text(QAccessible::Name);
+            if (whole ? said == name : said.startsWith(name))
+                return face;
+        }
+    }
+    return nullptr;
+}
+
 // What a screen reader misses in the window as it is shown now, read through the
 // accessible tree: a visible text it is not given, a control or a dialog or page
 // without a name, a button inside a button. Empty when there is nothing.
