@@ -167,13 +167,17 @@ inline QStringList accessibilityFaults(QQuickWindow *window)
     for (int step = 0; !stops.isEmpty() && step <= 2 * stops.size() + 4; ++step) {
         QTest::keyClick(window, Qt::Key_Tab);
         QQuickItem *focused = window->activeFocusItem();
-        if (!focused || !stops.contains(focused))
+        // A list is one stop, its current row taking the focus.
+        QQuickItem *stop = focused;
+        while (stop && !stops.contains(stop))
+            stop = stop->parentItem();
+        if (!stop)
             continue;
-        if (focused == first)
+        if (stop == first)
             break;
         if (!first)
-            first = focused;
-        reached.insert(focused);
+            first = stop;
+        reached.insert(stop);
         // A text field's frame may be drawn by the box around it.
         const bool framed = editable(focused) && focused->parentItem() && ringShown(focused->parentItem());
         if (!ringShown(focused) && !framed)
