@@ -21,6 +21,7 @@ qt_add_qml_module(app
     ui/first_frame.h ui/first_frame.cpp
     ui/clipboard.h ui/clipboard.cpp
     ui/click_gate.h ui/click_gate.cpp
+    ui/password_access.h ui/password_access.cpp
     ui/desktop_dialogs.h ui/desktop_dialogs.cpp
     ui/keyed_list_model.h
     platform/file_opener.h platform/file_opener.cpp

@@ -27,6 +27,11 @@ T.TextField {
     Accessible.role: Accessible.EditableText
     Accessible.name: placeholderText
 
+    // While it hides what is typed, readers learn only its name and length.
+    PasswordAccess {
+        field: field
+    }
+
     Text {
         id: hint
         // Clear of the caret, which stands at the very start of an empty field.

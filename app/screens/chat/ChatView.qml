@@ -85,6 +85,19 @@ Item {
                 topMargin: 16
                 bottomMargin: 16
                 boundsBehavior: Flickable.StopAtBounds
+                // One Tab stop between the header and the input row; the arrow keys move
+                // the focus from message to message, and when the focused one goes (deleted,
+                // burned) it passes to the message that takes its place.
+                activeFocusOnTab: true
+                onActiveFocusChanged: {
+                    if (!activeFocus || count === 0)
+                        return
+                    currentIndex = Math.max(currentIndex, 0)
+                    positionViewAtIndex(currentIndex, ListView.Contain)
+                    currentItem.forceActiveFocus(Qt.TabFocusReason)
+                }
+                Accessible.role: Accessible.List
+                Accessible.name: "消息"
                 // Rows are built as they scroll into view, not ahead of it: opening a
                 // chat builds only the bubbles it shows.
                 cacheBuffer: 0
@@ -97,6 +110,7 @@ Item {
                 onContentHeightChanged: if (atNewest) positionViewAtBeginning()
 
                 delegate: MessageBubble {
+                    focus: ListView.isCurrentItem
                     width: ListView.view.width - 40
                     x: 20
                     peerName: chatView.peerName

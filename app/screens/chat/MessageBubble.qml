@@ -48,8 +48,8 @@ Item {
             .filter(part => part.length > 0).join("，")
     }
     Accessible.focusable: true
-    // Tab stops at each message; the menu key or Shift+F10 opens its menu at the bubble's centre.
-    activeFocusOnTab: true
+    // The list is one Tab stop and the arrow keys move between its messages; the menu
+    // key or Shift+F10 opens the focused one's menu at the bubble's centre.
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier)) {
             menuRequested(Qt.point(bubble.x + bubble.width / 2, bubble.height / 2))
@@ -130,6 +130,28 @@ Item {
                 font: Theme.fonts.of(11)
                 color: Theme.colors.textSecondary
             }
+        }
+    }
+
+    // The menu for those who neither right-click nor hold: beside the bubble while
+    // the row is hovered or has the focus, and reached from it by Tab.
+    HoverHandler {
+        id: hover
+    }
+    property bool moreFocused: false
+    Loader {
+        anchors.verticalCenter: bubble.verticalCenter
+        anchors.right: row.mine ? bubble.left : undefined
+        anchors.left: row.mine ? undefined : bubble.right
+        anchors.margins: 4
+        active: hover.hovered || row.activeFocus || row.moreFocused
+        sourceComponent: AppIconButton {
+            objectName: "moreButton"
+            iconName: "more_horiz"
+            tip: "更多"
+            // Kept while its menu has the focus, which comes back to it.
+            onFocusChanged: row.moreFocused = focus
+            onClicked: row.menuRequested(mapToItem(row, width / 2, height / 2))
         }
     }
 

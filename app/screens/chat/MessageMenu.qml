@@ -14,6 +14,10 @@ Menu {
 
     objectName: "messageMenu"
     Component.onCompleted: contentItem.parent.Accessible.name = "消息操作"
+    // The keyboard goes back to the message when the menu goes.
+    property Item focusBefore: null
+    onAboutToShow: focusBefore = parent && parent.Window.window ? parent.Window.window.activeFocusItem : null
+    onClosed: if (focusBefore) focusBefore.forceActiveFocus(Qt.PopupFocusReason)
     margins: 8
     padding: 6
 

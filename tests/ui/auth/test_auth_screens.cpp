@@ -10,10 +10,12 @@
 #include "ui/toast_queue.h"
 #include "utils/errors.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -86,6 +88,31 @@ public:
     QQmlEngine engine;
     std::unique_ptr<QQuickWindow> window;
 };
+
+// What the text events a reader is sent carry.
+QStringList eventTexts;
+
+void keepEventTexts(QAccessibleEvent *event)
+{
+    switch (event->type()) {
+    case QAccessible::TextInserted:
+        eventTexts << static_cast<QAccessibleTextInsertEvent *>(event)->textInserted();
+        break;
+    case QAccessible::TextRemoved:
+        eventTexts << static_cast<QAccessibleTextRemoveEvent *>(event)->textRemoved();
+        break;
+    case QAccessible::TextUpdated: {
+        auto *update = static_cast<QAccessibleTextUpdateEvent *>(event);
+        eventTexts << update->textInserted() << update->textRemoved();
+        break;
+    }
+    case QAccessible::ValueChanged:
+        eventTexts << static_cast<QAccessibleValueChangeEvent *>(event)->value().toString();
+        break;
+    default:
+        break;
+    }
+}
 
 } // namespace
 
@@ -224,6 +251,64 @@ private slots:
         QCOMPARE(gate.state()->session()->username, QStringLiteral("kai"));
         QTRY_VERIFY(window->activeFocusItem() &&
                     window->activeFocusItem()->objectName() == QLatin1String("searchField"));
+    }
+
+    // A reader hears the password field named "密码" and how many characters it
+    // holds, from its interface and from the events typing sends, never the characters.
+    void passwordFieldKeepsWhatIsTypedFromReaders_data()
+    {
+        QTest::addColumn<QByteArray>("screen");
+        QTest::newRow("sign-in") << QByteArray("loginScreen");
+        QTest::newRow("registration") << QByteArray("registerScreen");
+    }
+
+    void passwordFieldKeepsWhatIsTypedFromReaders()
+    {
+        QFETCH(QByteArray, screen);
+        QTemporaryDir folder;
+        GateWindow gate(server.baseUrl(), folder.path());
+        QTRY_VERIFY(gate.find(QStringLiteral("loginScreen")));
+        if (screen == "registerScreen") {
+            gate.click("loginScreen", "openRegister");
+            QTRY_VERIFY(gate.find(QStringLiteral("registerScreen")));
+        }
+        QAccessible::setActive(true);
+        eventTexts.clear();
+        const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(keepEventTexts);
+        const auto restore = qScopeGuard([before] { QAccessible::installUpdateHandler(before); });
+
+        QQuickItem *field = gate.inScreen(screen, "password");
+        field->forceActiveFocus(Qt::TabFocusReason);
+        for (const char key : {'z', 'q', '7', 'x'})
+            QTest::keyClick(gate.window.get(), key);
+        QTest::keyClick(gate.window.get(), Qt::Key_Backspace);
+        QTest::keyClick(gate.window.get(), Qt::Key_Left);
+        QTest::keyClick(gate.window.get(), Qt::Key_W);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("zqw7"));
+
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::EditableText);
+        QVERIFY(face->state().passwordEdit);
+        QVERIFY(face->state().focused);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("密码"));
+        QCOMPARE(face->text(QAccessible::Value), QStringLiteral("••••"));
+        QAccessibleTextInterface *text = face->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), 4);
+        QCOMPARE(text->text(0, 4), QStringLiteral("••••"));
+        QCOMPARE(text->cursorPosition(), 3);
+        int start = -1, end = -1;
+        QCOMPARE(text->textAtOffset(1, QAccessible::WordBoundary, &start, &end), QStringLiteral("••••"));
+        for (const QString &said : std::as_const(eventTexts)) {
+            for (const QChar typed : QStringLiteral("zqw7"))
+                QVERIFY2(!said.contains(typed), qPrintable(said));
+        }
+
+        // The reader's "focus" action puts the focus back in the field.
+        gate.inScreen(screen, "username")->forceActiveFocus();
+        face->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+        QVERIFY(field->hasActiveFocus());
     }
 
     void registrationShowsTheNoticeAndHomeBeneath()

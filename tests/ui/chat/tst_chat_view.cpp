@@ -962,6 +962,83 @@ private slots:
             findItem(own, QStringLiteral("bubbleFrame"))->property("fillColor").value<QColor>();
         QVERIFY(contrast(words->property("color").value<QColor>(), accent) >= 3.0);
     }
+
+    // With the keyboard: the list is one Tab stop between the header and the input
+    // row, the arrow keys move between its messages, and "更多" beside the focused one
+    // opens its menu. When the focused message burns, its neighbour takes the focus.
+    void keyboardWalksTheMessagesAndKeepsTheFocusWhenOneGoes()
+    {
+        const Message older = _send(*_dora, *_alice, QStringLiteral("older words"));
+        const Message burning = await(_dora->messaging().sendText(
+            _alice->id(), QStringLiteral("烧掉这句"), _alice->publicKey(), std::nullopt, std::nullopt, true));
+        const Message newest = _send(*_dora, *_alice, QStringLiteral("newest words"));
+        ChatWindow chat(_server->baseUrl(), "alice", *_dora, chatView);
+        QVERIFY(chat.window);
+        QVERIFY(QTest::qWaitForWindowExposed(chat.window.get()));
+        QTRY_VERIFY(chat.inView(0) && chat.inView(1) && chat.inView(2));
+        QTRY_COMPARE(chat.row(0)->property("text").toString(), QStringLiteral("newest words"));
+        QCOMPARE(chat.key(1), QString::number(burning.id));
+        QCOMPARE(chat.key(2), QString::number(older.id));
+        QQuickItem *input = chat.find("inputRow");
+        const auto focused = [&chat] { return chat.window->activeFocusItem(); };
+        const auto inside = [](QQuickItem *item, QQuickItem *outer) {
+            for (; item; item = item->parentItem()) {
+                if (item == outer)
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(inside(focused(), input));
+
+        // Opened with a click; it burns five seconds later.
+        QQuickItem *cover = nullptr;
+        QTRY_VERIFY((cover = findItem(chat.row(1), QStringLiteral("burnCover"))));
+        chat.click(cover);
+        QTRY_COMPARE(chat.row(1)->property("text").toString(), QStringLiteral("🔥 烧掉这句"));
+
+        // Back from the input row into the list, at the newest message; up and down.
+        for (int i = 0; i < 4 && inside(focused(), input); ++i)
+            QTest::keyClick(chat.window.get(), Qt::Key_Backtab);
+        QTRY_COMPARE(focused(), chat.row(0));
+        QTest::keyClick(chat.window.get(), Qt::Key_Up);
+        QCOMPARE(focused(), chat.row(1));
+        QTest::keyClick(chat.window.get(), Qt::Key_Up);
+        QCOMPARE(focused(), chat.row(2));
+        QTest::keyClick(chat.window.get(), Qt::Key_Down);
+        QCOMPARE(focused(), chat.row(1));
+        QVERIFY(findItem(chat.row(1), QStringLiteral("moreButton")));
+        QVERIFY(!findItem(chat.row(0), QStringLiteral("moreButton")));
+
+        // The focused message burns: the older one beside it takes the focus.
+        QTRY_VERIFY_WITH_TIMEOUT(!chat.rowOf(burning.id), 15000);
+        QTRY_COMPARE(focused(), chat.rowOf(older.id));
+
+        // Tab goes on to its "更多", which opens its menu; after it, the focus is back in
+        // the message and Tab leads on out to the input row.
+        QTest::keyClick(chat.window.get(), Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("moreButton"));
+        QVERIFY(inside(focused(), chat.rowOf(older.id)));
+        QSignalSpy menu(chat.find("chat"), SIGNAL(messageMenuRequested(double, double, double)));
+        QTest::keyClick(chat.window.get(), Qt::Key_Space);
+        QCOMPARE(menu.count(), 1);
+        QCOMPARE(menu.first().first().toLongLong(), older.id);
+        QObject *shown = nullptr;
+        QTRY_VERIFY((shown = chat.find("chat")->findChild<QObject *>(QStringLiteral("messageMenu"))) &&
+                    shown->property("opened").toBool());
+        QTest::keyClick(chat.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown->property("visible").toBool());
+        QTRY_VERIFY(inside(focused(), chat.rowOf(older.id)));
+        QTest::keyClick(chat.window.get(), Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), QStringLiteral("moreButton"));
+        QTest::keyClick(chat.window.get(), Qt::Key_Tab);
+        QTRY_VERIFY(inside(focused(), input));
+
+        // From the header the next stop is the list, at its current message.
+        chat.find("safetyNumberButton")->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(chat.window.get(), Qt::Key_Tab);
+        QCOMPARE(focused(), chat.rowOf(older.id));
+        QVERIFY(chat.rowOf(newest.id));
+    }
 };
 
 QTEST_MAIN(ChatViewTest)

@@ -55,8 +55,9 @@ private slots:
         _engine.addImportPath(test::binDir() + QStringLiteral("/data"));
     }
 
-    // Where the desktop offers no dialogs of its own, Qt draws them from QML modules that
-    // are packages of their own: a missing one leaves "choose a file" doing nothing.
+    // FilePicker imports QtQuick.Dialogs, a package of its own, and opens its FileDialog or
+    // FolderDialog where the desktop draws choosers: a missing module fails every view
+    // that picks a file. Offscreen, Qt's own QML chooser stands in for the desktop's.
     void systemDialogsOpen_data()
     {
         QTest::addColumn<QByteArray>("dialog");

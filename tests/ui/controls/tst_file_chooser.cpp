@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "find_item.h"
 #include "qml_warnings.h"
 #include "test_paths.h"
 #include "ui/desktop_dialogs.h"
@@ -16,18 +17,9 @@
 #include <memory>
 
 using namespace parlo;
-namespace {
+using parlo::test::findItem;
 
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
+namespace {
 
 // Relative luminance and contrast ratio as WCAG 2 defines them.
 double luminance(const QColor &color)

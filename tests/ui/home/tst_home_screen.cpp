@@ -498,6 +498,69 @@ private slots:
         QVERIFY(ui.state->signedIn());
     }
 
+    // The accessibility "press" action does what a click does, on each kind of control
+    // a reader meets; each is found by its name in the tree a reader gets. The last
+    // press is checked by a property of the object it acts on.
+    void pressActionActsAsAClick_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QStringList>("presses");
+        QTest::addColumn<QString>("object");
+        QTest::addColumn<QByteArray>("property");
+        QTest::addColumn<bool>("value");
+        const QString drawer = QStringLiteral("accountDrawer");
+        const QStringList settings{QStringLiteral("ann"), QStringLiteral("设置")};
+        QTest::newRow("sidebar entry") << 800 << QStringList{QStringLiteral("添加好友")}
+                                       << QStringLiteral("addFriendDialog") << QByteArray("opened") << true;
+        QTest::newRow("dialog button")
+            << 800 << QStringList{QStringLiteral("添加好友"), QStringLiteral("取消")}
+            << QStringLiteral("addFriendDialog") << QByteArray("visible") << false;
+        QTest::newRow("conversation row") << 800 << QStringList{QStringLiteral("ben")}
+                                          << QStringLiteral("chatHeader") << QByteArray("visible") << true;
+        QTest::newRow("account footer")
+            << 800 << QStringList{QStringLiteral("ann")} << drawer << QByteArray("opened") << true;
+        QTest::newRow("compact avatar")
+            << 500 << QStringList{QStringLiteral("ann")} << drawer << QByteArray("opened") << true;
+        QTest::newRow("compact card or icon")
+            << 500 << QStringList{QStringLiteral("我的设备")} << QStringLiteral("devicePicker")
+            << QByteArray("opened") << true;
+        QTest::newRow("drawer entry")
+            << 800 << settings << QStringLiteral("settingsScreen") << QByteArray("visible") << true;
+        QTest::newRow("settings entry") << 800 << settings + QStringList{QStringLiteral("编辑资料")}
+                                        << QStringLiteral("profileScreen") << QByteArray("visible") << true;
+        QTest::newRow("settings switch")
+            << 800 << settings + QStringList{QStringLiteral("高对比度")}
+            << QStringLiteral("highContrastEntry") << QByteArray("checked") << true;
+        QTest::newRow("back button") << 800 << settings + QStringList{QStringLiteral("返回")}
+                                     << QStringLiteral("settingsScreen") << QByteArray("visible") << false;
+        QTest::newRow("icon button") << 500 << QStringList{QStringLiteral("添加好友")}
+                                     << QStringLiteral("addFriendDialog") << QByteArray("opened") << true;
+    }
+
+    void pressActionActsAsAClick()
+    {
+        QFETCH(int, width);
+        QFETCH(QStringList, presses);
+        QFETCH(QString, object);
+        QFETCH(QByteArray, property);
+        QFETCH(bool, value);
+        HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), width);
+        QVERIFY(ui.window);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        QTRY_VERIFY(ui.home->conversations()->rowCount() > 0 && !ui.state->loading());
+        const auto target = [&]() -> QObject * {
+            QObject *found = ui.find(object);
+            return found ? found : ui.window->findChild<QObject *>(object);
+        };
+        for (const QString &name : presses) {
+            QAccessibleInterface *control = nullptr;
+            QTRY_VERIFY2((control = pressableNamed(ui.window.get(), name)), qPrintable(name));
+            control->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        }
+        QTRY_VERIFY(target());
+        QTRY_COMPARE(target()->property(property).toBool(), value);
+    }
+
     void compactPagesRefreshWhenClosed()
     {
         HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 500);

@@ -156,12 +156,7 @@ inline QStringList accessibilityFaults(QQuickWindow *window)
         const QAccessible::Role role = face ? face->role() : QAccessible::NoRole;
         if (role == QAccessible::NoRole || role == QAccessible::Client)
             faults << QStringLiteral("no role: ") + describe(item);
-        // Qt withholds a password field's name; readers speak its description, the hint.
-        const bool password = item->property("echoMode").toInt() == 2; // TextInput.Password
-        const QString name = !face ? QString()
-                             : password && face->text(QAccessible::Name).isEmpty()
-                                 ? face->text(QAccessible::Description)
-                                 : face->text(QAccessible::Name);
+        const QString name = face ? face->text(QAccessible::Name) : QString();
         if (name.trimmed().isEmpty())
             faults << QStringLiteral("no name: ") + describe(item);
     }
@@ -172,13 +167,17 @@ inline QStringList accessibilityFaults(QQuickWindow *window)
     for (int step = 0; !stops.isEmpty() && step <= 2 * stops.size() + 4; ++step) {
         QTest::keyClick(window, Qt::Key_Tab);
         QQuickItem *focused = window->activeFocusItem();
-        if (!focused || !stops.contains(focused))
+        // A list is one stop, its current row taking the focus.
+        QQuickItem *stop = focused;
+        while (stop && !stops.contains(stop))
+            stop = stop->parentItem();
+        if (!stop)
             continue;
-        if (focused == first)
+        if (stop == first)
             break;
         if (!first)
-            first = focused;
-        reached.insert(focused);
+            first = stop;
+        reached.insert(stop);
         // A text field's frame may be drawn by the box around it.
         const bool framed = editable(focused) && focused->parentItem() && ringShown(focused->parentItem());
         if (!ringShown(focused) && !framed)
@@ -228,9 +227,7 @@ inline void walkTree(QAccessibleInterface *face, bool insideButton, QStringList 
     const bool button = role == QAccessible::Button;
     if (button && insideButton)
         faults << QStringLiteral("button inside a button: ") + describe(face);
-    // Qt withholds a password field's name; readers speak its description, the hint.
-    const bool password = face->state().passwordEdit;
-    if (interactive(face) && name.isEmpty() && !(password && !face->text(QAccessible::Description).isEmpty()))
+    if (interactive(face) && name.isEmpty())
         faults << QStringLiteral("unnamed control: ") + describe(face);
     if ((role == QAccessible::Dialog || role == QAccessible::PageTab) && name.isEmpty())
         faults << QStringLiteral("unnamed dialog or page: ") + describe(face);
@@ -270,6 +267,39 @@ inline void collectTexts(QQuickItem *item, QList<QQuickItem *> &out)
 }
 
 } // namespace accessibility_detail
+
+namespace accessibility_detail {
+
+inline void collectPressable(QAccessibleInterface *face, QList<QAccessibleInterface *> &out)
+{
+    if (!face || !face->isValid() || face->state().invisible)
+        return;
+    if (QAccessibleActionInterface *actions = face->actionInterface();
+        actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        out.append(face);
+    for (int i = 0; i < face->childCount(); ++i)
+        collectPressable(face->child(i), out);
+}
+
+} // namespace accessibility_detail
+
+// The shown control a reader finds in the window by `name` and can press: the one
+// so named, else the first whose name begins with it (a row's name goes on with
+// what the row shows). Null when there is none.
+inline QAccessibleInterface *pressableNamed(QQuickWindow *window, const QString &name)
+{
+    QAccessible::setActive(true);
+    QList<QAccessibleInterface *> found;
+    accessibility_detail::collectPressable(QAccessible::queryAccessibleInterface(window), found);
+    for (const bool whole : {true, false}) {
+        for (QAccessibleInterface *face : std::as_const(found)) {
+            const QString said = face->text(QAccessible::Name);
+            if (whole ? said == name : said.startsWith(name))
+                return face;
+        }
+    }
+    return nullptr;
+}
 
 // What a screen reader misses in the window as it is shown now, read through the
 // accessible tree: a visible text it is not given, a control or a dialog or page

@@ -2,10 +2,11 @@
 #pragma once
 
 // The home screen of a signed-in user in an offscreen window of its own, as the
-// gate shows it, and ways to find items in it.
+// gate shows it.
 
 #include "app_state_provider.h"
 #include "coro_test.h"
+#include "find_item.h"
 #include "screens/home/home_screen_state.h"
 #include "signed_in_client.h"
 #include "test_paths.h"
@@ -16,29 +17,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
-#include <algorithm>
 
 namespace parlo::test {
-
-inline QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    if (root->objectName() == name)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-template <typename Test> bool anyItem(QQuickItem *root, const Test &test)
-{
-    if (test(root))
-        return true;
-    const auto children = root->childItems();
-    return std::any_of(children.begin(), children.end(),
-                       [&](QQuickItem *child) { return anyItem(child, test); });
-}
 
 // The home screen of a signed-in user in a window of its own.
 class HomeWindow {
