@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One incoming LAN transfer through the receiver and a real socket, in pieces: slow, but it
-// covers what lan_transfer_reader does not, the answer written back, the memory budget and
-// the end of the stream.
+// covers what lan_transfer_reader does not, the answer written back, the body handed out
+// piece by piece and the end of the stream.
 
 #include "lan_checks.h"
 #include "pieces.h"
@@ -15,6 +15,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace {
+
+// Takes the body as the file saver does; never more than the cap.
+QCoro::Task<> readBody(std::shared_ptr<parlo::LanBody> body, qint64 cap)
+{
+    qint64 total = 0;
+    try {
+        for (QByteArray piece = co_await body->next(); !piece.isEmpty(); piece = co_await body->next())
+            total += piece.size();
+    } catch (const parlo::LanTransferCut &) {
+    }
+    if (total > cap)
+        std::abort(); // more than the cap was handed out
+    body->saved();
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     static int argc = 1;
@@ -25,8 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     parlo::LanLimits limits;
     limits.maxHeaderBytes = 1024;
     limits.maxBodyBytes = 4096;
-    limits.maxBufferedBytes = 2 * (limits.maxHeaderBytes + limits.maxBodyBytes);
-    const auto budget = std::make_shared<parlo::LanBufferBudget>(limits.maxBufferedBytes);
 
     {
         // A connected pair of stream sockets stands in for the network, the
@@ -37,13 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         auto *socket = new QTcpSocket;
         if (!socket->setSocketDescriptor(ends[0]))
             std::abort();
-        auto *receiver = new parlo::LanTransferReceiver(socket, limits, budget, receiverKeyProof());
+        auto *receiver = new parlo::LanTransferReceiver(socket, limits, receiverKeyProof());
         QEventLoop loop;
         QObject::connect(receiver, &parlo::LanTransferReceiver::received, receiver,
                          [](const parlo::LanReceipt &receipt) {
-                             if (receipt.body.size() > 4096)
-                                 std::abort(); // more than the cap was kept
                              readHeader(receipt.header);
+                             readBody(receipt.body, 4096);
                          });
         bool finished = false;
         QObject::connect(receiver, &parlo::LanTransferReceiver::finished, &loop, [&] {

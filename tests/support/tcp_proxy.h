@@ -3,7 +3,8 @@
 
 // A loopback TCP proxy in front of a server that a test can cut off: while cut, every
 // connection through it is dropped and new ones are closed at once, as a network that
-// went away; the server itself runs on for everyone else.
+// went away; the server itself runs on for everyone else. It counts what the server
+// sends, and can hide range requests from it, as a server that knows none.
 
 #include <QPointer>
 #include <QTcpServer>
@@ -33,6 +34,12 @@ public:
     }
     void restore() { _cut = false; }
 
+    // Bytes from the server to its clients since the last reset.
+    qint64 bytesFromServer() const { return _fromServer; }
+    void resetCount() { _fromServer = 0; }
+    // Renames the Range header of requests, so that the server answers them whole.
+    void hideRanges() { _hideRanges = true; }
+
 private:
     void _accept(QTcpSocket *client)
     {
@@ -42,20 +49,28 @@ private:
             return;
         }
         auto *upstream = new QTcpSocket(&_server);
-        _pipe(client, upstream);
-        _pipe(upstream, client);
+        _pipe(client, upstream, nullptr);
+        _pipe(upstream, client, &_fromServer);
         // Written while it connects, it sends once connected.
         upstream->connectToHost(QHostAddress::LocalHost, _targetPort);
-        upstream->write(client->readAll());
+        upstream->write(_request(client->readAll()));
     }
 
-    // Bytes from `from` go on to `to`; the end of either ends both.
-    static void _pipe(QTcpSocket *from, QTcpSocket *to)
+    QByteArray _request(QByteArray bytes) const
+    {
+        return _hideRanges ? bytes.replace("\r\nRange:", "\r\nX-Hidden-Range:") : bytes;
+    }
+
+    // Bytes from `from` go on to `to`, counted when `count` is given; the end of either ends both.
+    void _pipe(QTcpSocket *from, QTcpSocket *to, qint64 *count)
     {
         const QPointer<QTcpSocket> peer(to);
-        QObject::connect(from, &QTcpSocket::readyRead, from, [from, peer] {
+        QObject::connect(from, &QTcpSocket::readyRead, from, [this, from, peer, count] {
+            const QByteArray bytes = from->readAll();
+            if (count)
+                *count += bytes.size();
             if (peer)
-                peer->write(from->readAll());
+                peer->write(count ? bytes : _request(bytes));
         });
         const auto end = [from, peer] {
             if (peer)
@@ -69,6 +84,8 @@ private:
     quint16 _targetPort;
     QTcpServer _server;
     bool _cut = false;
+    bool _hideRanges = false;
+    qint64 _fromServer = 0;
 };
 
 } // namespace parlo::test
