@@ -34,6 +34,10 @@ public:
     }
     void restore() { _cut = false; }
 
+    // Passes on `bytes` more from the server, then ends that connection and is cut, as a
+    // network that went away at that point.
+    void cutAfter(qint64 bytes) { _cutAfter = _fromServer + bytes; }
+
     // Bytes from the server to its clients since the last reset.
     qint64 bytesFromServer() const { return _fromServer; }
     void resetCount() { _fromServer = 0; }
@@ -66,11 +70,22 @@ private:
     {
         const QPointer<QTcpSocket> peer(to);
         QObject::connect(from, &QTcpSocket::readyRead, from, [this, from, peer, count] {
-            const QByteArray bytes = from->readAll();
+            QByteArray bytes = from->readAll();
+            const bool cutting = count && _cutAfter >= 0 && *count + bytes.size() >= _cutAfter;
+            if (cutting)
+                bytes.truncate(_cutAfter - *count);
             if (count)
                 *count += bytes.size();
             if (peer)
                 peer->write(count ? bytes : _request(bytes));
+            if (cutting) {
+                // What was passed on still arrives; nothing after it.
+                _cutAfter = -1;
+                _cut = true;
+                from->abort();
+                if (peer)
+                    peer->disconnectFromHost();
+            }
         });
         const auto end = [from, peer] {
             if (peer)
@@ -86,6 +101,7 @@ private:
     bool _cut = false;
     bool _hideRanges = false;
     qint64 _fromServer = 0;
+    qint64 _cutAfter = -1; // none
 };
 
 } // namespace parlo::test

@@ -36,15 +36,11 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
 }
 
-// A file message as the chat holds it.
-Message fileMessage(qint64 fileId, const QString &encryptedFileKey, const QString &name, qint64 size)
-{
-    Message message;
-    message.type = QStringLiteral("file");
-    message.content = name;
-    message.metadata = storedFileMetadata(fileId, encryptedFileKey, name, size);
-    return message;
-}
+// Large enough that half of it is more than the buffers of the sockets on the way hold,
+// so that a cut at half loses what was on its way.
+constexpr qsizetype cutSize = qsizetype(64) << 20;
+// What a download says when its answer breaks off.
+const QString cutText = QStringLiteral("网络异常（200）");
 
 } // namespace
 
@@ -56,13 +52,15 @@ class FileDownloadsTest : public QObject {
     std::unique_ptr<ServerProcess> _server;
     std::unique_ptr<SignedInClient> _alice, _bob;
 
-    // `sealed` stored on the server as Alice's upload; its message for Bob.
+    // `sealed` stored on the server as Alice's upload, and her message to Bob that carries it.
     Message _upload(const QByteArray &sealed, const QString &encryptedFileKey, const QString &name)
     {
         const nlohmann::json reply = await(
             _alice->api.uploadFile(QStringLiteral("/api/files"), sealed, QStringLiteral("encrypted.bin")));
         const RecordReader stored(reply);
-        return fileMessage(stored.requiredInteger("fileId"), encryptedFileKey, name, sealed.size());
+        return await(_alice->messaging().sendFileMessage(
+            name, storedFileMetadata(stored.requiredInteger("fileId"), encryptedFileKey, name, sealed.size()),
+            _bob->id(), std::nullopt, std::nullopt, QStringLiteral("file")));
     }
 
     // Bob's partial download of `message` in the cache of his client `bob`.
@@ -74,20 +72,14 @@ class FileDownloadsTest : public QObject {
                           .arg(*FileMetadata::read(message.metadata).fileId));
     }
 
-    // Bob's save of Alice's `message` through `proxy`, cut off once more than half of the
-    // answer has come when `cut`; the path, or the failure's text.
-    QString _save(SignedInClient &bob, TcpProxy &proxy, const Message &message, const QString &folder,
-                  bool cut)
+    // Bob's save of Alice's `message`; the path, or the failure's text.
+    QString _save(SignedInClient &bob, const Message &message, const QString &folder)
     {
         const FileMetadata metadata = FileMetadata::read(message.metadata);
-        const auto cutHalfway = [&](qint64 received, qint64 total) {
-            if (cut && total > 0 && received > total / 2)
-                proxy.cut();
-        };
         try {
             return await(bob.files().downloadDecryptedFileInto(*metadata.encryptedFileKey, *metadata.fileId,
-                                                               _alice->publicKey(), {folder}, message.content,
-                                                               cutHalfway));
+                                                               _alice->publicKey(), {folder},
+                                                               message.content));
         } catch (const std::exception &e) {
             return friendlyError(e);
         }
@@ -122,14 +114,14 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("wrong tag") << "tag" << QStringLiteral("加密数据无效或已损坏");
         QTest::newRow("short body") << "short" << QStringLiteral("加密数据无效或已损坏");
-        QTest::newRow("cut halfway") << "cut" << QStringLiteral("网络异常，请稍后重试");
+        QTest::newRow("cut halfway") << "cut" << cutText;
     }
 
     void faultsLeaveNoFile()
     {
         QFETCH(QString, fault);
         QFETCH(QString, error);
-        const QByteArray file = QByteArray(8 << 20, 'd') + "end";
+        const QByteArray file = QByteArray(cutSize, 'd') + "end";
         const FileEncryptResult sealed = await(_alice->files().encryptFile(file, _bob->publicKey()));
         QByteArray stored = sealed.encrypted;
         if (fault == "tag")
@@ -141,21 +133,10 @@ private slots:
         TcpProxy proxy(quint16(_server->baseUrl().port()));
         SignedInClient bob(proxy.url());
         bob.login("bob");
-        const auto cutHalfway = [&](qint64 received, qint64 total) {
-            if (fault == "cut" && total > 0 && received > total / 2)
-                proxy.cut();
-        };
-        const FileMetadata metadata = FileMetadata::read(message.metadata);
+        if (fault == "cut")
+            proxy.cutAfter(stored.size() / 2);
         QTemporaryDir folder;
-        QString failure;
-        try {
-            await(bob.files().downloadDecryptedFileInto(*metadata.encryptedFileKey, *metadata.fileId,
-                                                        _alice->publicKey(), {folder.path()},
-                                                        QStringLiteral("notes.bin"), cutHalfway));
-        } catch (const std::exception &e) {
-            failure = friendlyError(e);
-        }
-        QCOMPARE(failure, error);
+        QCOMPARE(_save(bob, message, folder.path()), error);
         QCOMPARE(filesIn(folder.path()), QStringList());
     }
 
@@ -200,7 +181,7 @@ private slots:
     {
         QFETCH(bool, serverKnowsRanges);
         QByteArray plaintext;
-        const Message message = _stored(16 << 20, &plaintext);
+        const Message message = _stored(cutSize, &plaintext);
         const qint64 sealedSize = plaintext.size() + 28;
         TcpProxy proxy(quint16(_server->baseUrl().port()));
         if (!serverKnowsRanges)
@@ -209,14 +190,16 @@ private slots:
         bob.login("bob");
         QTemporaryDir folder;
 
-        QCOMPARE(_save(bob, proxy, message, folder.path(), true), QStringLiteral("网络异常，请稍后重试"));
+        proxy.cutAfter(sealedSize / 2);
+        QCOMPARE(_save(bob, message, folder.path()), cutText);
         QCOMPARE(filesIn(folder.path()), QStringList());
+        // Up to half: what had come when the answer broke off.
         const qint64 kept = QFileInfo(_partOf(bob, message)).size();
-        QVERIFY2(kept > sealedSize / 2 && kept < sealedSize, qPrintable(QString::number(kept)));
+        QVERIFY2(kept > sealedSize / 4 && kept < sealedSize / 2, qPrintable(QString::number(kept)));
 
         proxy.restore();
         proxy.resetCount();
-        QCOMPARE(_save(bob, proxy, message, folder.path(), false), folder.filePath("report.pdf"));
+        QCOMPARE(_save(bob, message, folder.path()), folder.filePath("report.pdf"));
         QCOMPARE(readFile(folder.filePath("report.pdf")), plaintext);
         QVERIFY(!QFile::exists(_partOf(bob, message)));
         // The body and a head of a few hundred bytes.
@@ -229,12 +212,13 @@ private slots:
     void signOutRemovesPartialDownloads()
     {
         QByteArray plaintext;
-        const Message message = _stored(4 << 20, &plaintext);
+        const Message message = _stored(cutSize, &plaintext);
         TcpProxy proxy(quint16(_server->baseUrl().port()));
         SignedInClient bob(proxy.url());
         bob.login("bob");
         QTemporaryDir folder;
-        QCOMPARE(_save(bob, proxy, message, folder.path(), true), QStringLiteral("网络异常，请稍后重试"));
+        proxy.cutAfter(plaintext.size() / 2);
+        QCOMPARE(_save(bob, message, folder.path()), cutText);
         QVERIFY(QFile::exists(_partOf(bob, message)));
         proxy.restore();
         await(bob.state.logout());
