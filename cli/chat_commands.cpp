@@ -157,7 +157,8 @@ QCoro::Task<> sendText(CommandContext context)
     context.out->print(messageRecord(sent, text));
 }
 
-QByteArray readWholeFile(const QString &path)
+// The file to send, read from disk a piece at a time while it is sent.
+FileContent fileToSend(const QString &path)
 {
     const QFileInfo info(path);
     if (info.isFile() && info.size() > maxFileBytes)
@@ -165,10 +166,7 @@ QByteArray readWholeFile(const QString &path)
     QFile file(path);
     if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         throw ApiException(QStringLiteral("无法读取文件“%1”").arg(path));
-    QByteArray bytes = file.readAll();
-    if (bytes.size() != info.size())
-        throw ApiException(QStringLiteral("无法读取文件“%1”").arg(path));
-    return bytes;
+    return FileContent::onDisk(path, info.size());
 }
 
 // Waits up to `seconds` for the LAN service to confirm a peer of `userId`.
@@ -187,7 +185,7 @@ QCoro::Task<> sendFile(CommandContext context)
     const ChatPeer peer = co_await chatPeer(context);
     checkPeerKey(context, peer);
     const QString path = context.arguments.positional.at(1);
-    QByteArray bytes = readWholeFile(path);
+    FileContent content = fileToSend(path);
     const AppState *state = context.state;
     // The account's own announcements are never taken: own devices always go through the server.
     const std::optional<double> lanWait = context.arguments.seconds(QStringLiteral("--lan"));
@@ -197,7 +195,7 @@ QCoro::Task<> sendFile(CommandContext context)
                             state->deviceId());
     const QString name = QFileInfo(path).fileName();
     FileRecipient recipient{peer.userId, peer.publicKey, peer.deviceId};
-    const Message sent = co_await sender.send(std::move(bytes), name, std::move(recipient));
+    const Message sent = co_await sender.send(std::move(content), name, std::move(recipient));
     context.out->print(messageRecord(sent, name));
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One incoming LAN transfer through the receiver and a real socket, in pieces: slow, but it
-// covers what lan_transfer_reader does not, the answer written back, the memory budget and
-// the end of the stream.
+// covers what lan_transfer_reader does not, the answer written back, the handing out of
+// a transfer at its header and the end of the stream.
 
 #include "lan_checks.h"
 #include "pieces.h"
@@ -25,8 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     parlo::LanLimits limits;
     limits.maxHeaderBytes = 1024;
     limits.maxBodyBytes = 4096;
-    limits.maxBufferedBytes = 2 * (limits.maxHeaderBytes + limits.maxBodyBytes);
-    const auto budget = std::make_shared<parlo::LanBufferBudget>(limits.maxBufferedBytes);
 
     {
         // A connected pair of stream sockets stands in for the network, the
@@ -37,14 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         auto *socket = new QTcpSocket;
         if (!socket->setSocketDescriptor(ends[0]))
             std::abort();
-        auto *receiver = new parlo::LanTransferReceiver(socket, limits, budget, receiverKeyProof());
+        auto *receiver = new parlo::LanTransferReceiver(socket, limits, receiverKeyProof());
         QEventLoop loop;
         QObject::connect(receiver, &parlo::LanTransferReceiver::received, receiver,
-                         [](const parlo::LanReceipt &receipt) {
-                             if (receipt.body.size() > 4096)
-                                 std::abort(); // more than the cap was kept
-                             readHeader(receipt.header);
-                         });
+                         // The body is left unread, so the transfer is dropped at once: awaiting it
+                         // here would take a coroutine, which clang with the fuzzer's
+                         // instrumentation cannot build. The reader's own target covers the body.
+                         [](const parlo::LanReceipt &receipt) { readHeader(receipt.header); });
         bool finished = false;
         QObject::connect(receiver, &parlo::LanTransferReceiver::finished, &loop, [&] {
             finished = true;

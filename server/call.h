@@ -23,6 +23,8 @@ public:
     // The n-th decimal id captured from the path; 404 when it is out of range.
     qint64 id(int n = 0) const;
 
+    // A request header's value; empty when there is none.
+    QByteArray header(const QByteArray &name) const { return _request.value(name); }
     // The body as a JSON object; 400 when it is anything else.
     nlohmann::json jsonObject() const;
     std::optional<QString> query(const QString &key) const;

@@ -8,10 +8,33 @@
 
 #include <QFile>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace parlo {
+
+namespace {
+
+// The start of an open range, "bytes=N-", the one form a resumed download asks for; none
+// for any other, which is answered with the whole file.
+std::optional<qint64> rangeStart(const QByteArray &range)
+{
+    static const QByteArray prefix = QByteArrayLiteral("bytes=");
+    if (!range.startsWith(prefix) || !range.endsWith('-'))
+        return std::nullopt;
+    const QByteArray digits = range.mid(prefix.size()).chopped(1);
+    bool ok = false;
+    const qint64 from = digits.toLongLong(&ok);
+    const bool allDigits =
+        std::all_of(digits.cbegin(), digits.cend(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!ok || !allDigits || digits.isEmpty())
+        return std::nullopt;
+    return from;
+}
+
+} // namespace
 
 Files::Files(Database &db, const QString &folder) : _db(db), _folder(folder)
 {
@@ -73,7 +96,10 @@ Reply Files::_download(const Call &call)
     // A file the caller may not read is answered as if it did not exist.
     if (!mayRead(call.userId(), fileId))
         throw ApiError::notFound();
-    return Reply::file(_pathOf(fileId), QByteArrayLiteral("application/octet-stream"));
+    const QByteArray type = QByteArrayLiteral("application/octet-stream");
+    if (const std::optional<qint64> from = rangeStart(call.header(QByteArrayLiteral("range"))))
+        return Reply::fileFrom(_pathOf(fileId), type, *from);
+    return Reply::file(_pathOf(fileId), type);
 }
 
 void Files::_removeOrphans()

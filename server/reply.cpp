@@ -57,6 +57,13 @@ Reply Reply::file(QString path, QByteArray contentType)
     return r;
 }
 
+Reply Reply::fileFrom(QString path, QByteArray contentType, qint64 from)
+{
+    Reply r = file(std::move(path), std::move(contentType));
+    r._from = from;
+    return r;
+}
+
 Reply Reply::guarded(const std::function<Reply()> &handler)
 {
     try {
@@ -84,17 +91,34 @@ Reply::Status Reply::send(QTcpSocket &socket) const
         std::fprintf(stderr, "internal error: a stored file is missing\n");
         return failure(ApiError(Status::InternalServerError, 500, QStringLiteral("文件已丢失"))).send(socket);
     }
-    _writeHead(socket, _status, _contentType, file->size());
+    const qint64 size = file->size();
+    if (_from < 0) {
+        _writeHead(socket, _status, _contentType, size);
+        new FileSender(std::move(file), socket);
+        return _status;
+    }
+    if (_from >= size) {
+        _writeHead(socket, Status::RequestRangeNotSatisfiable, _contentType, 0,
+                   "bytes */" + QByteArray::number(size));
+        socket.disconnectFromHost();
+        return Status::RequestRangeNotSatisfiable;
+    }
+    file->seek(_from);
+    _writeHead(socket, Status::PartialContent, _contentType, size - _from,
+               "bytes " + QByteArray::number(_from) + '-' + QByteArray::number(size - 1) + '/' +
+                   QByteArray::number(size));
     new FileSender(std::move(file), socket);
-    return _status;
+    return Status::PartialContent;
 }
 
-void Reply::_writeHead(QTcpSocket &socket, Status status, const QByteArray &contentType, qint64 length)
+void Reply::_writeHead(QTcpSocket &socket, Status status, const QByteArray &contentType, qint64 length,
+                       const QByteArray &contentRange)
 {
     const char *reason = QMetaEnum::fromType<Status>().valueToKey(int(status));
+    const QByteArray range = contentRange.isEmpty() ? QByteArray() : "\r\nContent-Range: " + contentRange;
     socket.write("HTTP/1.1 " + QByteArray::number(int(status)) + ' ' + QByteArray(reason ? reason : "") +
                  "\r\nContent-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(length) +
-                 "\r\nConnection: close\r\n\r\n");
+                 range + "\r\nConnection: close\r\n\r\n");
 }
 
 } // namespace parlo

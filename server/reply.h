@@ -22,6 +22,8 @@ public:
     static Reply failure(const ApiError &error);
     static Reply bytes(QByteArray body, QByteArray contentType);
     static Reply file(QString path, QByteArray contentType);
+    // The file from byte `from` to its end (206), or 416 when it has no byte there.
+    static Reply fileFrom(QString path, QByteArray contentType, qint64 from);
     // Runs a handler and turns what it raises into a failure envelope.
     static Reply guarded(const std::function<Reply()> &handler);
 
@@ -31,12 +33,14 @@ public:
     Status send(QTcpSocket &socket) const;
 
 private:
-    static void _writeHead(QTcpSocket &socket, Status status, const QByteArray &contentType, qint64 length);
+    static void _writeHead(QTcpSocket &socket, Status status, const QByteArray &contentType, qint64 length,
+                           const QByteArray &contentRange = {});
 
     Status _status = Status::Ok;
     QByteArray _contentType;
     QByteArray _body;
     QString _filePath;
+    qint64 _from = -1; // none: the whole file
 };
 
 } // namespace parlo

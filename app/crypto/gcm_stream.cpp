@@ -128,6 +128,13 @@ void SealedBoxOpener::feed(const char *data, qsizetype size)
     _held.append(data + (settled - fromHeld), size - (settled - fromHeld));
 }
 
+QByteArray SealedBoxOpener::takeUnverified()
+{
+    _plaintext.resize(_opened);
+    _opened = 0;
+    return std::exchange(_plaintext, QByteArray());
+}
+
 void SealedBoxOpener::_open(const char *data, qsizetype size)
 {
     if (size <= 0)

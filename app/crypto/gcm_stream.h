@@ -31,8 +31,9 @@ private:
     std::unique_ptr<Context> _context;
 };
 
-// Opens one sealed box that arrives in pieces of any size. Plaintext only leaves through
-// `finish`, once the tag has verified; on failure the partial plaintext is wiped.
+// Opens one sealed box that arrives in pieces of any size. Plaintext leaves through `finish`,
+// once the tag has verified, or, for a caller that keeps it where nobody reads it until
+// then, through `takeUnverified`; on failure the partial plaintext is wiped.
 class SealedBoxOpener {
 public:
     // `expectedSize`, the box's size when it is announced (-1 if not), lets the plaintext
@@ -43,6 +44,8 @@ public:
     SealedBoxOpener &operator=(const SealedBoxOpener &) = delete;
 
     void feed(const char *data, qsizetype size);
+    // The plaintext opened since the last take, not yet vouched for by the tag.
+    QByteArray takeUnverified();
     // Raises CryptoAuthenticationError for a box shorter than 28 bytes or one that does not verify.
     QByteArray finish();
 

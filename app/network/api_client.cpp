@@ -220,9 +220,13 @@ QCoro::Task<QByteArray> ApiClient::downloadFile(QString path, Progress onReceive
     co_return response.body;
 }
 
-QCoro::Task<> ApiClient::downloadFile(QString path, QPointer<DownloadSink> sink, Progress onReceiveProgress)
+QCoro::Task<> ApiClient::downloadFile(QString path, QPointer<DownloadSink> sink, Progress onReceiveProgress,
+                                      qint64 from)
 {
-    QNetworkReply *reply = _http.get(_request(path));
+    QNetworkRequest request = _request(path);
+    if (from > 0)
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-');
+    QNetworkReply *reply = _http.get(request);
     co_await _transfer(reply, Transfer::Download, {}, std::move(onReceiveProgress), {}, std::move(sink));
 }
 

@@ -59,7 +59,10 @@ public:
     // The body as it is: no envelope handling.
     QCoro::Task<QByteArray> downloadFile(QString path, Progress onReceiveProgress = {});
     // The body handed to `sink` as it arrives; done once the sink has been given all of it.
-    QCoro::Task<> downloadFile(QString path, QPointer<DownloadSink> sink, Progress onReceiveProgress = {});
+    // From `from` on, the rest is asked for with a range request, which a server may answer
+    // with the whole body instead (the sink's `start` says which came).
+    QCoro::Task<> downloadFile(QString path, QPointer<DownloadSink> sink, Progress onReceiveProgress = {},
+                               qint64 from = 0);
 
     static nlohmann::json _extractData(nlohmann::json body);
 

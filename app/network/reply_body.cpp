@@ -18,6 +18,20 @@ bool succeeded(const QNetworkReply &reply)
     return status >= 200 && status <= 299;
 }
 
+// Where the body begins in the whole file: the start of a partial answer's range
+// ("bytes FIRST-LAST/TOTAL"), else 0; -1 for a partial answer without a readable range.
+qint64 bodyOffset(const QNetworkReply &reply)
+{
+    if (reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 206)
+        return 0;
+    const QByteArray range = reply.rawHeader("Content-Range");
+    if (!range.startsWith("bytes ") || !range.contains('-'))
+        return -1;
+    bool ok = false;
+    const qint64 first = range.mid(6, range.indexOf('-') - 6).toLongLong(&ok);
+    return ok && first >= 0 ? first : -1;
+}
+
 } // namespace
 
 ReplyBody::ReplyBody(QNetworkReply *reply, qint64 maxBytes, QPointer<DownloadSink> sink)
@@ -79,7 +93,7 @@ void ReplyBody::_startSink()
     bool known = false;
     const qint64 size = _reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     // A compressed body arrives longer than announced.
-    _sink->start(known && _reply->rawHeader("Content-Encoding").isEmpty() ? size : -1);
+    _sink->start(bodyOffset(*_reply), known && _reply->rawHeader("Content-Encoding").isEmpty() ? size : -1);
 }
 
 // False, and the reply aborted, once the body would pass its limit.

@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -87,7 +88,7 @@ QString errnoProblem(int error)
 // the file system cannot make one.
 int openUnnamed(const QString &folder)
 {
-    return ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    return ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
 }
 
 bool unnamedUnsupported(int error)
@@ -97,6 +98,9 @@ bool unnamedUnsupported(int error)
 #endif
 
 // ".parlo-PID-RANDOM.part"; earlier versions wrote ".parlo-RANDOM.part" without the writer.
+// Read back when the file moves to another folder; written straight through, in large pieces.
+constexpr QIODevice::OpenMode openMode = QIODevice::ReadWrite | QIODevice::Unbuffered;
+
 const QRegularExpression partName(QStringLiteral("^\\.parlo-(?:(\\d+)-)?[0-9a-f]{16}\\.part$"));
 
 } // namespace
@@ -111,7 +115,7 @@ PendingFile::PendingFile(const QString &folder) : _folder(folder)
     if (fd < 0 && !unnamedUnsupported(errno))
         _fail(errnoProblem(errno));
     if (fd >= 0) {
-        if (!_file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (!_file.open(fd, openMode, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
             _fail(_file.errorString());
         }
@@ -124,7 +128,7 @@ PendingFile::PendingFile(const QString &folder) : _folder(folder)
                 .arg(QCoreApplication::applicationPid())
                 .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
         _file.setFileName(_partPath);
-        if (_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (_file.open(openMode | QIODevice::NewOnly))
             return;
     }
     _partPath.clear();
@@ -147,6 +151,20 @@ void PendingFile::write(const QByteArray &bytes)
 {
     if (_file.write(bytes) != bytes.size() || !_file.flush())
         _fail(writeProblem(_folder, _file, bytes.size()));
+}
+
+void PendingFile::copyInto(PendingFile &other, qint64 size)
+{
+    constexpr qint64 piece = qint64(1) << 20;
+    if (!_file.seek(0))
+        _fail(_file.errorString());
+    for (qint64 done = 0; done < size;) {
+        const QByteArray bytes = _file.read(std::min(piece, size - done));
+        if (bytes.isEmpty())
+            _fail(_file.errorString());
+        other.write(bytes);
+        done += bytes.size();
+    }
 }
 
 bool PendingFile::publish(const QString &path)

@@ -25,6 +25,9 @@ public:
     PendingFile &operator=(const PendingFile &) = delete;
 
     void write(const QByteArray &bytes);
+    // Copies the first `size` bytes written into `other`: for a file that goes on in
+    // another folder when its own takes no more.
+    void copyInto(PendingFile &other, qint64 size);
     // Gives the whole file the name `path` in the folder; false when something already
     // has that name (nothing is ever replaced).
     bool publish(const QString &path);

@@ -4,12 +4,14 @@
 #include "platform/folders.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 namespace parlo {
 
 StorageLocation StorageLocation::userDefault()
 {
-    return {platform::preferencesFolder(), true};
+    return {platform::preferencesFolder(), true, nullptr,
+            QStandardPaths::writableLocation(QStandardPaths::CacheLocation)};
 }
 
 StorageLocation StorageLocation::profile(const QString &folder)

@@ -15,6 +15,8 @@ struct StorageLocation {
     bool systemKeychain = true;
     // The keychain asked when `systemKeychain` is on; none means the system's.
     std::shared_ptr<Keychain> keychain = nullptr;
+    // What may be thrown away; none means a folder "cache" inside `folder`.
+    QString cacheFolder = QString();
 
     static StorageLocation userDefault();
     // A profile: a self-contained installation in `folder`, the key of its secrets beside it.

@@ -15,4 +15,12 @@ void removeAccountFolder(const StorageLocation &location, qint64 accountId)
     QDir(accountFolder(location, accountId)).removeRecursively();
 }
 
+QString partialDownloadsFolder(const StorageLocation &location, qint64 accountId)
+{
+    const QString cache = location.cacheFolder.isEmpty()
+                              ? QDir(location.folder).filePath(QStringLiteral("cache"))
+                              : location.cacheFolder;
+    return QDir(cache).filePath(QStringLiteral("downloads/%1").arg(accountId));
+}
+
 } // namespace parlo

@@ -12,5 +12,7 @@ namespace parlo {
 QString accountFolder(const StorageLocation &location, qint64 accountId);
 // Removes the folder and all in it, as far as the system lets it.
 void removeAccountFolder(const StorageLocation &location, qint64 accountId);
+// Where one account's downloads that broke off wait for their next attempt (PartialDownloads).
+QString partialDownloadsFolder(const StorageLocation &location, qint64 accountId);
 
 } // namespace parlo

@@ -39,11 +39,4 @@ QCoro::Task<FileEncryptResult> FileCipher::encrypt(QByteArray bytes, QString pee
     co_return result;
 }
 
-QCoro::Task<QByteArray> FileCipher::decrypt(QByteArray encrypted, QString encryptedFileKey,
-                                            QString peerPublicKey) const
-{
-    const QByteArray fileKey = co_await openFileKey(std::move(encryptedFileKey), std::move(peerPublicKey));
-    co_return co_await _crypto->aesDecrypt(std::move(encrypted), fileKey);
-}
-
 } // namespace parlo

@@ -32,9 +32,6 @@ public:
     // For files sealed or opened piece by piece (file_streams.h).
     QCoro::Task<FileKey> newFileKey(QString peerPublicKey) const;
     QCoro::Task<QByteArray> openFileKey(QString encryptedFileKey, QString peerPublicKey) const;
-    // Raises on a key or bytes that do not open; never gives partial plaintext.
-    QCoro::Task<QByteArray> decrypt(QByteArray encrypted, QString encryptedFileKey,
-                                    QString peerPublicKey) const;
 
 private:
     QCoro::Task<QByteArray> _messageKey(QString peerPublicKey) const;

@@ -2,6 +2,7 @@
 #include "services/file_sending.h"
 
 #include "models/file_metadata.h"
+#include "services/file_streams.h"
 #include "utils/errors.h"
 
 namespace parlo {
@@ -48,19 +49,17 @@ QCoro::Task<Message> FileSender::_send(FileSender sender, std::optional<LanPeer>
     };
 
     if (lanPeer) {
-        // Held whole: a direct transfer goes as one box. The bytes stay at hand for the
-        // server, should the direct transfer fail.
-        QByteArray whole = co_await content.readAll();
-        content = FileContent(std::move(whole));
-        FileEncryptResult sealed = co_await sender._files.encryptFile(content.bytes(), to.publicKey);
-        report(0.5);
+        // Read and sealed while it is sent; should the direct transfer fail, the server's
+        // route reads the file again under a key of its own.
+        FileKey fileKey = co_await sender._files.newFileKey(to.publicKey);
         nlohmann::ordered_json header =
-            lanTransferHeader(sender._ownUserId, sender._ownPublicKey, name, size, sealed.encryptedFileKey);
+            lanTransferHeader(sender._ownUserId, sender._ownPublicKey, name, size, fileKey.encryptedFileKey);
+        auto body = std::make_unique<SealingSource>(content, std::move(fileKey.key));
         bool saved = false;
         try {
             // Signed out meanwhile: nothing to go through any more but the server.
             if (sender._lan) {
-                co_await sender._lan->sendFile(*lanPeer, std::move(header), std::move(sealed.encrypted));
+                co_await sender._lan->sendFile(*lanPeer, std::move(header), std::move(body));
                 saved = true;
             }
         } catch (const LanTransferFailed &) {

@@ -4,6 +4,7 @@
 #include "network/api_client.h"
 #include "services/file_cipher.h"
 #include "services/file_content.h"
+#include "services/partial_downloads.h"
 #include "services/session_store.h"
 
 #include <QPointer>
@@ -23,9 +24,12 @@ struct FileUploadInfo {
 // state of its own beyond the session's keys; its transfers survive its being dropped.
 class FileService {
 public:
-    FileService(ApiClient &api, CryptoService &crypto, const SessionData &session);
+    // `partialFolder`: the account's cache of downloads that broke off (PartialDownloads).
+    FileService(ApiClient &api, CryptoService &crypto, const SessionData &session, QString partialFolder);
 
     QCoro::Task<FileEncryptResult> encryptFile(QByteArray bytes, QString receiverPublicKey) const;
+    // A fresh file key for one receiver, for a file sealed while it is sent (SealingSource).
+    QCoro::Task<FileKey> newFileKey(QString receiverPublicKey) const;
     // The file's name never reaches the server here: the part is always "encrypted.bin".
     QCoro::Task<FileUploadInfo> uploadEncryptedFile(FileContent content, QString fileName,
                                                     QString receiverPublicKey,
@@ -34,18 +38,28 @@ public:
     QCoro::Task<QByteArray> downloadDecryptedFile(QString encryptedFileKey, qint64 fileId,
                                                   QString peerPublicKey,
                                                   ApiClient::Progress onReceiveProgress = {}) const;
+    // Opened as it arrives into a new file of the first of `folders` that takes it, named
+    // after `name` under a free name once it has verified (OpeningSink); the path.
+    QCoro::Task<QString> downloadDecryptedFileInto(QString encryptedFileKey, qint64 fileId,
+                                                   QString peerPublicKey, QStringList folders, QString name,
+                                                   ApiClient::Progress onReceiveProgress = {}) const;
 
 private:
     static QCoro::Task<FileUploadInfo> _upload(ApiClient *api, FileCipher cipher, FileContent content,
                                                QString fileName, QString receiverPublicKey,
                                                ApiClient::Progress onSendProgress,
                                                QPointer<CancelToken> cancelToken);
-    static QCoro::Task<QByteArray> _download(ApiClient *api, FileCipher cipher, QString encryptedFileKey,
-                                             qint64 fileId, QString peerPublicKey,
+    static QCoro::Task<QByteArray> _download(ApiClient *api, FileCipher cipher, PartialDownloads partials,
+                                             QString encryptedFileKey, qint64 fileId, QString peerPublicKey,
                                              ApiClient::Progress onReceiveProgress);
+    static QCoro::Task<QString> _downloadInto(ApiClient *api, FileCipher cipher, PartialDownloads partials,
+                                              QString encryptedFileKey, qint64 fileId, QString peerPublicKey,
+                                              QStringList folders, QString name,
+                                              ApiClient::Progress onReceiveProgress);
 
     ApiClient *_api;
     FileCipher _cipher;
+    PartialDownloads _partials;
 };
 
 } // namespace parlo

@@ -9,6 +9,7 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QList>
+#include <QStringList>
 #include <memory>
 
 namespace parlo {
@@ -35,19 +36,32 @@ private:
     bool _done = false;
 };
 
-// A downloaded sealed box opened while it arrives, on a worker thread. The plaintext only
-// leaves through `finish`, once the whole box has verified.
+// A sealed box opened while it arrives, on a worker thread: into memory, or into a new file
+// that gets its name only once the whole box has verified, so that a box that is short,
+// damaged or abandoned leaves no file under any name (PendingFile). Plaintext in memory
+// only leaves through `finish`, once the whole box has verified.
 class OpeningSink final : public DownloadSink {
     Q_OBJECT
 public:
+    // Into memory.
     explicit OpeningSink(QByteArray fileKey, QObject *parent = nullptr);
+    // Into a new file of the first of `folders` that takes one (empty entries are skipped);
+    // a folder that fails on the way hands the file on to the next. Raises ApiException
+    // naming the last folder tried and why when none takes it.
+    OpeningSink(QByteArray fileKey, QStringList folders, QObject *parent = nullptr);
 
-    void start(qint64 size) override;
+    void start(qint64 offset, qint64 size) override;
     void write(QByteArray bytes) override;
     bool full() const override;
+    // The rest of the box in a file, read on the worker thread when the box is finished.
+    void writeFile(QString path);
 
-    // After the last write: the plaintext, or a raised CryptoAuthenticationError.
+    // After the last write, into memory: the plaintext, or a raised CryptoAuthenticationError.
     QCoro::Task<QByteArray> finish();
+    // After the last write, into a file: the file named after `name`, under a free name in
+    // its folder; the path. Raises CryptoAuthenticationError when the box does not open,
+    // ApiException when no folder takes the file.
+    QCoro::Task<QString> publish(QString name);
 
     struct State;
 

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "services/lan_file_saver.h"
 
+#include "crypto/primitives.h"
 #include "models/friend.h"
 #include "models/record_reader.h"
-#include "services/file_saving.h"
+#include "services/file_streams.h"
 #include "services/saved_file_names.h"
 #include "utils/errors.h"
+#include "utils/next_signal.h"
 
 #include <stdexcept>
 
@@ -38,17 +40,24 @@ QCoro::Task<Friend> requireFriend(ApiClient *api, qint64 senderId, QString sende
     co_return *sender;
 }
 
-QCoro::Task<QString> openAndWrite(FileCipher cipher, QStringList folders, LanReceipt receipt,
-                                  QString senderPub)
+// Opened as it arrives: the file gets its name once the whole body has verified.
+QCoro::Task<QString> openAndWrite(FileCipher cipher, QStringList folders, nlohmann::json header,
+                                  std::shared_ptr<LanBody> body, QString senderPub)
 {
-    const RecordReader fields(receipt.header);
+    const RecordReader fields(header);
     const QString encryptedFileKey = fields.requiredText("encryptedFileKey");
     const std::optional<QString> name = safeFileName(fields.requiredText("fileName"));
     if (!name)
         throw ApiException(QStringLiteral("文件名无效"));
-    const QByteArray plain =
-        co_await cipher.decrypt(std::exchange(receipt.body, {}), encryptedFileKey, senderPub);
-    co_return co_await writeUniqueFileAsync(std::move(folders), *name, plain);
+    QByteArray fileKey = co_await cipher.openFileKey(encryptedFileKey, std::move(senderPub));
+    const auto file = std::make_unique<OpeningSink>(fileKey, std::move(folders));
+    crypto::wipe(fileKey);
+    for (QByteArray piece = co_await body->next(); !piece.isEmpty(); piece = co_await body->next()) {
+        file->write(std::move(piece));
+        if (file->full())
+            co_await NextSignal<DownloadSink>(file.get(), &DownloadSink::drained);
+    }
+    co_return co_await file->publish(*name);
 }
 
 } // namespace
@@ -85,16 +94,19 @@ QCoro::Task<QString> LanFileSaver::_save(ApiClient *api, FileCipher cipher, Fold
 
     // From a friend's file on, failures are told: to the user here, and to the sender,
     // which waits for the save's word and otherwise sends the file through the server.
-    const std::shared_ptr<LanSaveConfirmation> confirmation = receipt.confirmation;
+    // A transfer cut off is the sender's to retry.
+    const std::shared_ptr<LanBody> body = std::move(receipt.body);
     QStringList targets{folders.chosen, folders.fallback};
     QString written;
     try {
-        written = co_await openAndWrite(std::move(cipher), std::move(targets), std::move(receipt), senderPub);
+        written = co_await openAndWrite(std::move(cipher), std::move(targets), std::move(receipt.header),
+                                        body, senderPub);
+    } catch (const LanTransferCut &) {
+        throw;
     } catch (const std::exception &e) {
         throw LanFileNotSaved(sender.displayName(), fileName, friendlyError(e));
     }
-    if (confirmation)
-        confirmation->saved();
+    body->saved();
     co_return written;
 }
 

@@ -31,9 +31,9 @@ public:
                  QString documentsFolder);
 
     // The path written; the sender hears of it when it waits for the word. Raises when the
-    // sender is not a confirmed friend with the key it claims, and LanFileNotSaved when
-    // the file does not open, the name is unusable or no folder takes it.
-    // The receipt's share of the receive budget is held until then.
+    // sender is not a confirmed friend with the key it claims, LanTransferCut when the
+    // transfer ends short, and LanFileNotSaved when the file does not open, the name is
+    // unusable or no folder takes it. The file is opened into its folder as it arrives.
     QCoro::Task<QString> save(LanReceipt receipt, std::optional<QString> fileDir) const;
 
 private:

@@ -5,6 +5,7 @@
 #include "utils/json_text.h"
 
 #include <QCoro/QCoroAbstractSocket>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroSignal>
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
@@ -12,6 +13,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUdpSocket>
+#include <QUnhandledException>
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>
@@ -85,18 +87,33 @@ QCoro::Task<> requireProof(QTcpSocket *socket, LanKeyProof keyProof, LanPeer pee
         throw LanPeerUnproven();
 }
 
-// Writes the header and the body in pieces, so the socket never holds a second copy of a
-// large file; fails once the peer has taken nothing for `stallTimeout`.
-QCoro::Task<> writeTransfer(QTcpSocket *socket, QByteArray headerLine, QByteArray encrypted,
+// Writes the header, then the body as its source makes it: the next piece is made while
+// the socket sends the one before, and no more than a piece waits in the socket. Fails once
+// the peer has taken nothing for `stallTimeout`.
+QCoro::Task<> writeTransfer(QTcpSocket *socket, QByteArray headerLine, std::unique_ptr<UploadSource> body,
                             std::chrono::milliseconds stallTimeout)
 {
     socket->write(headerLine);
     QDeadlineTimer stalled(stallTimeout);
-    for (qint64 offset = 0; offset < encrypted.size() || socket->bytesToWrite() > 0;) {
-        if (offset < encrypted.size() && socket->bytesToWrite() < writeChunkBytes) {
-            const qint64 piece = std::min(writeChunkBytes, encrypted.size() - offset);
-            socket->write(encrypted.constData() + offset, piece);
-            offset += piece;
+    QFuture<QByteArray> coming = body->next();
+    bool ended = false;
+    while (!ended || socket->bytesToWrite() > 0) {
+        if (!ended && socket->bytesToWrite() < writeChunkBytes) {
+            QByteArray piece;
+            try {
+                piece = co_await coming;
+            } catch (const QUnhandledException &unhandled) {
+                // A worker's own exception arrives wrapped.
+                if (unhandled.exception())
+                    std::rethrow_exception(unhandled.exception());
+                throw;
+            }
+            requireConnected(*socket);
+            ended = piece.isEmpty();
+            if (!ended) {
+                coming = body->next();
+                socket->write(piece);
+            }
             continue;
         }
         const qint64 waiting = socket->bytesToWrite();
@@ -116,7 +133,7 @@ bool isSavedWord(const QByteArray &line)
 }
 
 QCoro::Task<> sendTransfer(LanPeer peer, LanKeyProof keyProof, LanLimits limits, QByteArray headerLine,
-                           QByteArray encrypted)
+                           std::unique_ptr<UploadSource> body)
 {
     QTcpSocket socket;
     socket.connectToHost(peer.address, peer.tcpPort);
@@ -128,7 +145,7 @@ QCoro::Task<> sendTransfer(LanPeer peer, LanKeyProof keyProof, LanLimits limits,
                        std::chrono::milliseconds(connecting.remainingTime()));
     requireConnected(socket);
     co_await requireProof(&socket, std::move(keyProof), std::move(peer), limits.proofTimeout);
-    co_await writeTransfer(&socket, std::move(headerLine), std::move(encrypted), limits.stallTimeout);
+    co_await writeTransfer(&socket, std::move(headerLine), std::move(body), limits.stallTimeout);
     // A peer that proved its key knows the exchange, and says when the file is on its disk.
     const std::optional<QByteArray> word = co_await readLine(&socket, limits.stallTimeout);
     socket.abort();
@@ -154,8 +171,7 @@ nlohmann::ordered_json lanTransferHeader(qint64 senderId, const QString &senderP
 LanService::LanService(ApiClient &api, qint64 ownUserId, KeyPairData ownKeys, LanEndpoint endpoint,
                        LanLimits limits, QObject *parent)
     : QObject(parent), _api(&api), _ownUserId(ownUserId), _endpoint(std::move(endpoint)), _limits(limits),
-      _keyProof(ownUserId, std::move(ownKeys)),
-      _budget(std::make_shared<LanBufferBudget>(limits.maxBufferedBytes))
+      _keyProof(ownUserId, std::move(ownKeys))
 {
 }
 
@@ -293,7 +309,7 @@ void LanService::_handleTcpConnection()
             continue;
         }
         ++_receiving[from];
-        auto *receiver = new LanTransferReceiver(socket, _limits, _budget, _keyProof, this);
+        auto *receiver = new LanTransferReceiver(socket, _limits, _keyProof, this);
         connect(receiver, &LanTransferReceiver::finished, this, [this, from] {
             if (--_receiving[from] == 0)
                 _receiving.remove(from);
@@ -305,20 +321,19 @@ void LanService::_handleTcpConnection()
     }
 }
 
-// A new transfer needs a free slot, one its sender's address may still take, and room
-// in the budget, which files received but not yet saved may have spent.
+// A new transfer needs a free slot, and one its sender's address may still take.
 bool LanService::_admits(const QHostAddress &address) const
 {
     int total = 0;
     for (const int count : _receiving)
         total += count;
-    return total < _limits.maxConnections && _receiving.value(address) < _limits.maxConnectionsPerAddress &&
-           !_budget->spent();
+    return total < _limits.maxConnections && _receiving.value(address) < _limits.maxConnectionsPerAddress;
 }
 
-QCoro::Task<> LanService::sendFile(LanPeer peer, nlohmann::ordered_json header, QByteArray encrypted) const
+QCoro::Task<> LanService::sendFile(LanPeer peer, nlohmann::ordered_json header,
+                                   std::unique_ptr<UploadSource> body) const
 {
-    return sendTransfer(std::move(peer), _keyProof, _limits, compact(header) + '\n', std::move(encrypted));
+    return sendTransfer(std::move(peer), _keyProof, _limits, compact(header) + '\n', std::move(body));
 }
 
 } // namespace parlo

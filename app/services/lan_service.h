@@ -3,6 +3,7 @@
 
 #include "crypto/key_pair_data.h"
 #include "network/api_client.h"
+#include "network/upload_source.h"
 #include "services/lan_key_proof.h"
 #include "services/lan_transfer_receiver.h"
 
@@ -79,8 +80,10 @@ public:
     // that it holds the key confirmed for it: raises LanPeerUnproven, having sent nothing
     // of the file, when it does not; LanTransferFailed when the connection fails, makes no
     // progress for `stallTimeout`, or ends without that word. Runs on even when the
-    // service is stopped or dropped meanwhile.
-    QCoro::Task<> sendFile(LanPeer peer, nlohmann::ordered_json header, QByteArray encrypted) const;
+    // service is stopped or dropped meanwhile. The sealed file is taken from `body` a piece
+    // at a time while the one before is written; the source's own failures are raised as they are.
+    QCoro::Task<> sendFile(LanPeer peer, nlohmann::ordered_json header,
+                           std::unique_ptr<UploadSource> body) const;
 
 private:
     void _startUdp();
@@ -97,7 +100,6 @@ private:
     LanEndpoint _endpoint;
     LanLimits _limits;
     LanKeyProof _keyProof;
-    std::shared_ptr<LanBufferBudget> _budget;
     QUdpSocket *_udp = nullptr;
     QTcpServer *_tcp = nullptr;
     QTimer *_announceTimer = nullptr;

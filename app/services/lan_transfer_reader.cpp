@@ -13,9 +13,10 @@ LanTransferReader::LanTransferReader(qint64 maxHeaderBytes, qint64 maxBodyBytes)
 
 bool LanTransferReader::read(QByteArrayView bytes)
 {
-    if (_header) {
+    if (_headerRead) {
         _body.append(bytes);
-        return _body.size() <= _maxBodyBytes;
+        _bodyRead += bytes.size();
+        return _bodyRead <= _maxBodyBytes;
     }
     _lines.append(bytes);
     return _takeLines();
@@ -25,7 +26,7 @@ bool LanTransferReader::read(QByteArrayView bytes)
 // most, then the header.
 bool LanTransferReader::_takeLines()
 {
-    while (!_header) {
+    while (!_headerRead) {
         const qsizetype end = _lines.indexOf('\n');
         if (end < 0)
             return _lines.size() <= _maxHeaderBytes;
@@ -47,17 +48,17 @@ bool LanTransferReader::_takeLines()
 
 bool LanTransferReader::_takeHeader(nlohmann::json header, qsizetype end)
 {
-    // The announced size lays the body out once; pages are only used as bytes arrive.
     const auto declared = header.find("size");
     if (declared != header.end() && declared->is_number_unsigned() &&
         declared->get<std::uint64_t>() + 28 <= std::uint64_t(_maxBodyBytes)) {
         _declaredBodySize = qint64(declared->get<std::uint64_t>() + 28);
-        _body.reserve(*_declaredBodySize);
     }
     _header = std::move(header);
+    _headerRead = true;
     _body.append(_lines.constData() + end + 1, _lines.size() - end - 1);
+    _bodyRead = _body.size();
     _lines = QByteArray();
-    return _body.size() <= _maxBodyBytes;
+    return _bodyRead <= _maxBodyBytes;
 }
 
 } // namespace parlo

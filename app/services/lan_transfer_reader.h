@@ -10,7 +10,7 @@ namespace parlo {
 
 // The bytes of one incoming transfer as they arrive, cut anywhere: at most one key
 // challenge line (lan_key_proof.h), the JSON header line, then the sealed file to the end
-// of the stream. Sockets, deadlines and the memory budget are the receiver's.
+// of the stream. Sockets and deadlines are the receiver's.
 class LanTransferReader {
 public:
     // `maxHeaderBytes` bounds each line, its line feed excluded.
@@ -24,14 +24,15 @@ public:
     // A challenge that came before the header and waits for its answer; given once.
     std::optional<nlohmann::json> takeChallenge() { return std::exchange(_challenge, std::nullopt); }
 
-    bool hasHeader() const { return _header.has_value(); }
-    // The bytes held: lines not yet complete, then the body.
+    bool hasHeader() const { return _headerRead; }
+    // The bytes held: lines not yet complete, then the body not yet taken.
     qint64 size() const { return _lines.size() + _body.size(); }
-    qint64 bodySize() const { return _body.size(); }
+    // The body's bytes read so far, taken or not.
+    qint64 bodySize() const { return _bodyRead; }
     // The sealed file's length as the header's `size` announces it, when within the limit.
     std::optional<qint64> declaredBodySize() const { return _declaredBodySize; }
 
-    // What was read, once it has a header; each given once.
+    // The header, once; then the body as it comes, a piece at a time.
     nlohmann::json takeHeader() { return *std::exchange(_header, std::nullopt); }
     QByteArray takeBody() { return std::exchange(_body, {}); }
 
@@ -45,6 +46,8 @@ private:
     bool _challenged = false;
     std::optional<nlohmann::json> _challenge;
     std::optional<nlohmann::json> _header;
+    bool _headerRead = false;
+    qint64 _bodyRead = 0;
     std::optional<qint64> _declaredBodySize;
     QByteArray _body;
 };

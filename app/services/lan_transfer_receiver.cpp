@@ -2,31 +2,71 @@
 #include "services/lan_transfer_receiver.h"
 
 #include "services/lan_key_proof.h"
+#include "utils/next_signal.h"
 
 #include <QTcpSocket>
 
 namespace parlo {
 
-bool LanBufferBudget::take(qint64 bytes)
-{
-    if (_used + bytes > _limit)
-        return false;
-    _used += bytes;
-    return true;
-}
+namespace {
+
+// The most of a body held for its reader, and again in the socket: beyond that the socket
+// is read no further, and the sender waits.
+constexpr qint64 heldBodyBytes = qint64(1) << 20;
+
+} // namespace
+
+class LanTransferReceiver::Body final : public LanBody {
+public:
+    explicit Body(LanTransferReceiver *receiver) : _receiver(receiver) {}
+    ~Body() override
+    {
+        if (_receiver)
+            _receiver->_settle(false);
+    }
+    Body(const Body &) = delete;
+    Body &operator=(const Body &) = delete;
+
+    QCoro::Task<QByteArray> next() override
+    {
+        while (_receiver && !_receiver->_done) {
+            LanTransferReceiver *receiver = _receiver;
+            if (receiver->_reader.size() > 0) {
+                QByteArray bytes = receiver->_reader.takeBody();
+                receiver->_read();
+                co_return bytes;
+            }
+            if (receiver->_whole())
+                co_return QByteArray();
+            if (receiver->_closedByPeer && receiver->_socket->bytesAvailable() == 0)
+                break; // ended short of the announced length
+            co_await NextSignal(receiver, &LanTransferReceiver::changed);
+        }
+        throw LanTransferCut();
+    }
+
+    void saved() override
+    {
+        if (_receiver)
+            std::exchange(_receiver, nullptr)->_settle(true);
+    }
+
+private:
+    QPointer<LanTransferReceiver> _receiver;
+};
 
 LanTransferReceiver::LanTransferReceiver(QTcpSocket *socket, const LanLimits &limits,
-                                         std::shared_ptr<LanBufferBudget> budget, const LanKeyProof &keyProof,
-                                         QObject *parent)
-    : QObject(parent), _socket(socket), _limits(limits), _budget(std::move(budget)), _keyProof(keyProof),
+                                         const LanKeyProof &keyProof, QObject *parent)
+    : QObject(parent), _socket(socket), _limits(limits), _keyProof(keyProof),
       _reader(limits.maxHeaderBytes, limits.maxBodyBytes)
 {
     _socket->setParent(this);
+    _socket->setReadBufferSize(heldBodyBytes);
     _headerDeadline.setSingleShot(true);
     connect(&_headerDeadline, &QTimer::timeout, this, &LanTransferReceiver::_drop);
     connect(&_pace, &QTimer::timeout, this, &LanTransferReceiver::_checkPace);
     connect(_socket, &QTcpSocket::readyRead, this, &LanTransferReceiver::_read);
-    connect(_socket, &QTcpSocket::disconnected, this, &LanTransferReceiver::_complete);
+    connect(_socket, &QTcpSocket::disconnected, this, &LanTransferReceiver::_closed);
     _headerDeadline.start(_limits.headerTimeout);
     // Bytes or even the close may have arrived before we listened.
     QMetaObject::invokeMethod(
@@ -34,74 +74,58 @@ LanTransferReceiver::LanTransferReceiver(QTcpSocket *socket, const LanLimits &li
         [this] {
             _read();
             if (!_done && _socket->state() == QAbstractSocket::UnconnectedState)
-                _complete();
+                _closed();
         },
         Qt::QueuedConnection);
 }
 
 LanTransferReceiver::~LanTransferReceiver()
 {
-    _budget->release(_held);
+    // A reader still waiting for the body learns that it has gone.
+    _done = true;
+    emit changed();
 }
 
-LanSaveConfirmation::LanSaveConfirmation(LanTransferReceiver *receiver) : _receiver(receiver) {}
-
-LanSaveConfirmation::~LanSaveConfirmation()
-{
-    if (_receiver)
-        _receiver->_settle(false);
-}
-
-void LanSaveConfirmation::saved()
-{
-    if (_receiver)
-        std::exchange(_receiver, nullptr)->_settle(true);
-}
-
+// Reads what the socket holds, as far as the reader of the body has room for it.
 void LanTransferReceiver::_read()
 {
     if (_done || _socket->bytesAvailable() == 0)
         return;
-    // Nothing more belongs to a transfer that is whole.
-    if (_delivered || !_accept(_socket->readAll())) {
+    const bool hadHeader = _reader.hasHeader();
+    // Before the header the socket's own bound is the bound.
+    const qint64 room = hadHeader ? heldBodyBytes - _reader.size() : _socket->bytesAvailable();
+    if (room <= 0)
+        return;
+    if (!_accept(_socket->read(room))) {
         _drop();
         return;
     }
-    if (!_challenged || !_reader.hasHeader())
+    if (!_reader.hasHeader())
         return;
-    // Whole at the announced length: the sender waits for the word instead of closing.
-    const std::optional<qint64> expected = _reader.declaredBodySize();
-    if (!expected || _reader.bodySize() > *expected)
-        _drop();
-    else if (_reader.bodySize() == *expected)
-        _deliver(std::make_shared<LanSaveConfirmation>(this));
+    if (_challenged) {
+        const std::optional<qint64> expected = _reader.declaredBodySize();
+        if (!expected || _reader.bodySize() > *expected) {
+            _drop();
+            return;
+        }
+    }
+    if (!hadHeader) {
+        _startBody();
+        emit received(LanReceipt{_reader.takeHeader(), std::make_shared<Body>(this)});
+    }
+    if (!_done)
+        emit changed();
 }
 
 bool LanTransferReceiver::_accept(QByteArrayView chunk)
 {
     _bytesThisWindow += chunk.size();
-    if (!_hold(_reader.size() + chunk.size()))
-        return false;
-    const bool hadHeader = _reader.hasHeader();
     if (!_reader.read(chunk))
         return false;
     const std::optional<nlohmann::json> challenge = _reader.takeChallenge();
     if (challenge && !_answer(*challenge))
         return false;
     _challenged = _challenged || challenge.has_value();
-    if (!hadHeader && _reader.hasHeader())
-        _startBody();
-    return true;
-}
-
-// Makes sure `bytes` are taken from the budget; false when it has no room for them.
-bool LanTransferReceiver::_hold(qint64 bytes)
-{
-    if (bytes <= _held)
-        return true;
-    if (!_budget->take(bytes - _held))
-        return false;
-    _held = bytes;
     return true;
 }
 
@@ -123,46 +147,58 @@ void LanTransferReceiver::_startBody()
     _bytesThisWindow = _reader.bodySize();
 }
 
+// Only a sender is held to the pace: a reader that has not taken what came is no fault of its.
 void LanTransferReceiver::_checkPace()
 {
-    if (std::exchange(_bytesThisWindow, 0) < _limits.minBytesPerWindow)
+    const qint64 arrived = std::exchange(_bytesThisWindow, 0);
+    if (_whole() || !_waitingForBytes())
+        return;
+    if (arrived < _limits.minBytesPerWindow)
         _drop();
 }
 
-void LanTransferReceiver::_complete()
+void LanTransferReceiver::_closed()
 {
     if (_done)
         return;
+    _closedByPeer = true;
     _read();
     if (_done)
         return;
-    // A challenged transfer that ends short of its body was cut off; once delivered, the
-    // sender has stopped waiting for the word.
-    if (_reader.hasHeader() && !_challenged)
-        _deliver(nullptr);
-    _finish();
+    // Closed before a header: nothing to hand out.
+    if (!_reader.hasHeader()) {
+        _finish();
+        return;
+    }
+    emit changed();
 }
 
-void LanTransferReceiver::_deliver(std::shared_ptr<LanSaveConfirmation> confirmation)
+bool LanTransferReceiver::_whole() const
 {
-    _delivered = true;
-    _headerDeadline.stop();
-    _pace.stop();
-    auto hold = std::make_shared<const LanBudgetHold>(_budget, std::exchange(_held, 0));
-    emit received(
-        LanReceipt{_reader.takeHeader(), _reader.takeBody(), std::move(hold), std::move(confirmation)});
+    if (!_reader.hasHeader() || _reader.size() > 0)
+        return false;
+    if (_challenged)
+        return _reader.bodySize() == _reader.declaredBodySize();
+    return _closedByPeer && _socket->bytesAvailable() == 0;
+}
+
+bool LanTransferReceiver::_waitingForBytes() const
+{
+    return _reader.size() == 0 && _socket->bytesAvailable() == 0;
 }
 
 void LanTransferReceiver::_settle(bool saved)
 {
     if (_done)
         return;
-    if (!saved) {
+    if (!saved || !_whole()) {
         _drop();
         return;
     }
-    _socket->write(QByteArrayLiteral("{\"type\":\"parlo_saved\"}\n"));
-    _socket->flush();
+    if (_challenged) {
+        _socket->write(QByteArrayLiteral("{\"type\":\"parlo_saved\"}\n"));
+        _socket->flush();
+    }
     _finish();
 }
 
@@ -183,6 +219,7 @@ void LanTransferReceiver::_finish()
     _pace.stop();
     _socket->disconnect(this);
     _socket->close();
+    emit changed();
     emit finished();
     deleteLater();
 }

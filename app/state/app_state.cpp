@@ -5,6 +5,7 @@
 #include "platform/folders.h"
 #include "platform/pending_file.h"
 #include "services/account_folder.h"
+#include "services/partial_downloads.h"
 #include "services/result_fields.h"
 
 #include <QPointer>
@@ -133,7 +134,10 @@ void AppState::_startSession(SessionData session)
     _keyTrust.setAccount(_session->userId);
     _unread.start(UnreadStore(_storage, _session->userId));
     _messaging = std::make_unique<MessagingService>(_api, _crypto, *_session);
-    _files = std::make_unique<FileService>(_api, _crypto, *_session);
+    const PartialDownloads partials(partialDownloadsFolder(_storage, _session->userId));
+    partials.removeStale();
+    _files = std::make_unique<FileService>(_api, _crypto, *_session,
+                                           partialDownloadsFolder(_storage, _session->userId));
     _lanFiles = std::make_unique<LanFileSaver>(_api, _crypto, *_session, platform::downloadFolder(),
                                                platform::documentsFolder());
     _startLan(*_session);
@@ -264,6 +268,9 @@ QCoro::Task<> AppState::logout()
         throw;
     }
     _loggingOut = false;
+    // What broke off is of no use to another account.
+    if (_session)
+        PartialDownloads(partialDownloadsFolder(_storage, _session->userId)).removeAll();
     _session.reset();
     _messaging.reset();
     _files.reset();

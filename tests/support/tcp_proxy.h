@@ -5,7 +5,11 @@
 // connection through it is dropped and new ones are closed at once, as a network that
 // went away; the server itself runs on for everyone else. It can also hold back what the
 // server sends and then hand it all over at once, as a network that stalled and caught up.
+// It records what clients send and counts what the server sends, and can hide range
+// requests from the server, as a server that knows none.
 
+#include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -34,6 +38,16 @@ public:
     }
     void restore() { _cut = false; }
 
+    // Passes on `bytes` more from the server, then ends that connection and is cut, as a
+    // network that went away at that point.
+    void cutAfter(qint64 bytes) { _cutAfter = _fromServer + bytes; }
+
+    // Bytes from the server to its clients since the last reset.
+    qint64 bytesFromServer() const { return _fromServer; }
+    void resetCount() { _fromServer = 0; }
+    // Renames the Range header of requests, so that the server answers them whole.
+    void hideRanges() { _hideRanges = true; }
+
     // Everything the clients sent through the proxy so far.
     const QByteArray &sent() const { return _sent; }
 
@@ -42,9 +56,9 @@ public:
     void release()
     {
         _held = false;
-        for (const auto &[from, to] : _fromServer) {
-            if (from && to)
-                to->write(from->readAll());
+        for (const auto &[from, to] : std::as_const(_serverLinks)) {
+            if (from)
+                _passFromServer(from, to);
         }
     }
 
@@ -57,29 +71,55 @@ private:
             return;
         }
         auto *upstream = new QTcpSocket(&_server);
-        _pipe(client, upstream, nullptr, &_sent);
-        _pipe(upstream, client, &_held, nullptr);
-        _fromServer.append(qMakePair(QPointer<QTcpSocket>(upstream), QPointer<QTcpSocket>(client)));
+        _serverLinks.append(qMakePair(QPointer<QTcpSocket>(upstream), QPointer<QTcpSocket>(client)));
+        const QPointer<QTcpSocket> server(upstream);
+        QObject::connect(client, &QTcpSocket::readyRead, client,
+                         [this, client, server] { _passToServer(client, server); });
+        const QPointer<QTcpSocket> peer(client);
+        QObject::connect(upstream, &QTcpSocket::readyRead, upstream, [this, upstream, peer] {
+            if (!_held)
+                _passFromServer(upstream, peer);
+        });
+        _endTogether(client, upstream);
+        _endTogether(upstream, client);
         // Written while it connects, it sends once connected.
         upstream->connectToHost(QHostAddress::LocalHost, _targetPort);
-        const QByteArray early = client->readAll();
-        _sent += early;
-        upstream->write(early);
+        _passToServer(client, server);
     }
 
-    // Bytes from `from` go on to `to`, unless `held` says to keep them, and onto `record`;
-    // the end of either ends both.
-    static void _pipe(QTcpSocket *from, QTcpSocket *to, const bool *held, QByteArray *record)
+    void _passToServer(QTcpSocket *client, QTcpSocket *server)
+    {
+        QByteArray bytes = client->readAll();
+        _sent += bytes;
+        if (_hideRanges)
+            bytes.replace("\r\nRange:", "\r\nX-Hidden-Range:");
+        if (server)
+            server->write(bytes);
+    }
+
+    void _passFromServer(QTcpSocket *server, QTcpSocket *client)
+    {
+        QByteArray bytes = server->readAll();
+        const bool cutting = _cutAfter >= 0 && _fromServer + bytes.size() >= _cutAfter;
+        if (cutting)
+            bytes.truncate(_cutAfter - _fromServer);
+        _fromServer += bytes.size();
+        if (client)
+            client->write(bytes);
+        if (cutting) {
+            // What was passed on still arrives; nothing after it.
+            _cutAfter = -1;
+            _cut = true;
+            server->abort();
+            if (client)
+                client->disconnectFromHost();
+        }
+    }
+
+    // The end of `from` ends `to`.
+    static void _endTogether(QTcpSocket *from, QTcpSocket *to)
     {
         const QPointer<QTcpSocket> peer(to);
-        QObject::connect(from, &QTcpSocket::readyRead, from, [from, peer, held, record] {
-            if (!peer || (held && *held))
-                return;
-            const QByteArray bytes = from->readAll();
-            if (record)
-                *record += bytes;
-            peer->write(bytes);
-        });
         const auto end = [from, peer] {
             if (peer)
                 peer->disconnectFromHost();
@@ -93,8 +133,11 @@ private:
     QTcpServer _server;
     bool _cut = false;
     bool _held = false;
+    bool _hideRanges = false;
     QByteArray _sent;
-    QList<QPair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> _fromServer;
+    qint64 _fromServer = 0;
+    qint64 _cutAfter = -1; // none
+    QList<QPair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> _serverLinks;
 };
 
 } // namespace parlo::test

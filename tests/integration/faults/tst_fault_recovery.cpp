@@ -4,6 +4,7 @@
 // network dropping it, the account deleted elsewhere, and save folders that are full or
 // read-only.
 
+#include "buffered_lan_body.h"
 #include "coro_test.h"
 #include "models/file_metadata.h"
 #include "scratch_volume.h"
@@ -36,8 +37,7 @@ QCoro::Task<QString> sealAndSaveOverLan(const SignedInClient *from, const Signed
     const FileEncryptResult sealed = co_await from->files().encryptFile(bytes, to->publicKey());
     const nlohmann::ordered_json header =
         lanTransferHeader(from->id(), from->publicKey(), "report.pdf", bytes.size(), sealed.encryptedFileKey);
-    LanReceipt receipt{nlohmann::json::parse(header.dump()), sealed.encrypted, nullptr};
-    co_return co_await saver.save(std::move(receipt), std::move(fileDir));
+    co_return co_await saver.save(bufferedReceipt(header, sealed.encrypted), std::move(fileDir));
 }
 
 } // namespace

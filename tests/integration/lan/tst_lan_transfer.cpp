@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "buffered_lan_body.h"
 #include "coro_test.h"
 #include "models/file_metadata.h"
 #include "server_process.h"
 #include "services/file_sending.h"
+#include "services/file_streams.h"
 #include "services/lan_file_saver.h"
 #include "services/lan_key_proof.h"
 #include "services/lan_service.h"
@@ -10,6 +12,7 @@
 #include "test_files.h"
 #include "utils/errors.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -39,6 +42,13 @@ QByteArray line(const nlohmann::ordered_json &header)
     return QByteArray::fromStdString(header.dump()) + '\n';
 }
 
+QByteArray hashOf(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
+}
+
 QStringList filesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -50,7 +60,7 @@ struct Transfer {
     QByteArray encrypted;
 
     QByteArray bytes() const { return line(header) + encrypted; }
-    LanReceipt receipt() const { return {nlohmann::json::parse(header.dump()), encrypted, nullptr}; }
+    LanReceipt receipt() const { return bufferedReceipt(header, encrypted); }
 };
 
 // A connection from a loopback address of its own choosing, as another host of the network.
@@ -197,6 +207,7 @@ class LanTransferTest : public QObject {
     int _handled = 0;
     std::optional<QString> _savedPath;
     bool _saveFailed = false;
+    bool _cut = false; // the body ended short
     QString _saveError;
     QString _fileDir; // where Bob saves; his inbox unless a test says otherwise
     const QByteArray _file = QByteArray(70000, 'p') + "end";
@@ -230,6 +241,9 @@ class LanTransferTest : public QObject {
     {
         try {
             _savedPath = co_await std::move(saving);
+        } catch (const LanTransferCut &) {
+            _saveFailed = true;
+            _cut = true;
         } catch (const std::exception &e) {
             _saveFailed = true;
             _saveError = friendlyError(e);
@@ -261,6 +275,7 @@ class LanTransferTest : public QObject {
         _handled = 0;
         _savedPath.reset();
         _saveFailed = false;
+        _cut = false;
         _saveError.clear();
         _fileDir = _inbox.path();
     }
@@ -279,7 +294,6 @@ private slots:
         LanLimits small;
         small.maxHeaderBytes = 1024;
         small.maxBodyBytes = 256 * 1024;
-        small.maxBufferedBytes = 4 * small.maxBodyBytes;
         small.headerTimeout = std::chrono::milliseconds(1500);
         small.paceWindow = std::chrono::milliseconds(500);
         small.minBytesPerWindow = 1024;
@@ -318,7 +332,7 @@ private slots:
         const Transfer transfer = _sealed(*_alice, "photo.jpg");
         const std::optional<LanPeer> bob = _aliceLan->peerFor(_bob->id());
         QVERIFY(bob);
-        await(_aliceLan->sendFile(*bob, transfer.header, transfer.encrypted));
+        await(_aliceLan->sendFile(*bob, transfer.header, std::make_unique<BufferSource>(transfer.encrypted)));
         QTRY_VERIFY(_savedPath || _saveFailed);
         QCOMPARE(_savedPath, _inbox.filePath("photo(1).jpg"));
         QCOMPARE(readFile(*_savedPath), _file);
@@ -351,7 +365,7 @@ private slots:
         QTest::newRow("header not an object") << QByteArray("[1,2]\n") + good.encrypted << false;
         QTest::newRow("header not UTF-8")
             << QByteArray("{\"fileName\":\"\xff\"}\n") + good.encrypted << false;
-        QTest::newRow("oversize stream") << line(good.header) + QByteArray(300 * 1024, 'z') << false;
+        QTest::newRow("oversize stream") << line(good.header) + QByteArray(300 * 1024, 'z') << true;
         QTest::newRow("header only") << line(good.header) << true;
         QTest::newRow("truncated body") << line(good.header) + good.encrypted.left(1000) << true;
         QTest::newRow("header missing key")
@@ -405,37 +419,97 @@ private slots:
         slowBody->write(line(good.header));
         trickle(slowBody.get(), good.encrypted, std::chrono::milliseconds(50));
         QTRY_VERIFY_WITH_TIMEOUT(slowBody->state() == QAbstractSocket::UnconnectedState, 5000);
-        QCOMPARE(_handled, 0);
+        QTRY_VERIFY(_saveFailed);
+        QVERIFY(_cut);
+        QCOMPARE(filesIn(_inbox.path()), QStringList());
 
+        _resetInbox();
         _sendRaw(_sealed(*_alice, "after.txt").bytes());
         QTRY_VERIFY(_savedPath || _saveFailed);
         QCOMPARE(_savedPath, _inbox.filePath("after.txt"));
     }
 
-    // Files received but not yet saved keep their share of the budget: once it is spent,
-    // further transfers are refused until those files are saved or dropped.
-    void budgetHeldUntilSaved()
+    // A body is opened into the folder as it arrives, and named only once its tag has
+    // verified: a wrong tag is told as a file that does not open; a body cut short, by a
+    // close or a broken connection, is the sender's to send again. Neither leaves a file
+    // under any name.
+    void streamedFaultsLeaveNoFile_data()
     {
-        LanLimits limits;
-        limits.maxBodyBytes = 256 * 1024;
-        limits.maxBufferedBytes = 600 * 1024;
-        const std::unique_ptr<LanService> receiver = _lan(*_bob, freeUdpPort(), limits);
-        QList<LanReceipt> unsaved;
-        receiver->setFileHandler([&unsaved](LanReceipt receipt) { unsaved.append(std::move(receipt)); });
-        const QByteArray transfer =
-            line(nlohmann::ordered_json{{"fileName", "x"}}) + QByteArray(250 * 1024, 'b');
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("error"); // empty: cut off, nothing told
+        QTest::newRow("wrong tag")
+            << "tag" << QStringLiteral("未能保存 alice 通过局域网发来的文件“big.bin”：加密数据无效或已损坏");
+        QTest::newRow("short body") << "short" << QString();
+        QTest::newRow("cut halfway") << "cut" << QString();
+    }
 
-        for (const int held : {1, 2}) {
-            _sendRaw(transfer, receiver->tcpPort());
-            QTRY_COMPARE(unsaved.size(), held);
+    void streamedFaultsLeaveNoFile()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, error);
+        const std::unique_ptr<LanService> receiver = _lan(*_bob, freeUdpPort());
+        receiver->setFileHandler([this](LanReceipt receipt) { _onFile(std::move(receipt)); });
+        const QByteArray file = QByteArray(6 << 20, 'w') + "end";
+        const FileEncryptResult sealed = await(_alice->files().encryptFile(file, _bob->publicKey()));
+        QByteArray body = sealed.encrypted;
+        if (fault == "tag")
+            body.back() = char(body.back() ^ 1);
+        else
+            body.truncate(body.size() / 2);
+        const LanKeyProof alicesProof(_alice->id(), _alice->session.keyPair);
+
+        // A sender that knows the key exchange: the body ends at the length it announces.
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, receiver->tcpPort());
+        QVERIFY(socket.waitForConnected(5000));
+        socket.write(
+            alicesProof.challenge(_bob->id(), _bob->publicKey(), QHostAddress::LocalHost, receiver->tcpPort())
+                .line);
+        socket.write(line(lanTransferHeader(_alice->id(), _alice->publicKey(), "big.bin", file.size(),
+                                            sealed.encryptedFileKey)));
+        socket.write(body);
+        QTRY_VERIFY_WITH_TIMEOUT(socket.bytesToWrite() == 0, 20000);
+        if (fault == "short")
+            socket.disconnectFromHost();
+        else if (fault == "cut")
+            socket.abort();
+
+        QTRY_VERIFY_WITH_TIMEOUT(_saveFailed || _savedPath, 20000);
+        QVERIFY(!_savedPath);
+        QCOMPARE(_cut, error.isEmpty());
+        if (!error.isEmpty())
+            QCOMPARE(_saveError, error);
+        QCOMPARE(filesIn(_inbox.path()), QStringList());
+        // Never told it was saved.
+        QVERIFY(!socket.readAll().contains("parlo_saved"));
+    }
+
+    // The largest file, read from disk and sealed as it goes, opened as it comes: the same
+    // bytes land, and the sender hears they are saved.
+    void largestFileStreamsBothWays()
+    {
+        const std::unique_ptr<LanService> receiver = _lan(*_bob, freeUdpPort());
+        receiver->setFileHandler([this](LanReceipt receipt) { _onFile(std::move(receipt)); });
+        QTemporaryDir outbox;
+        const QString source = outbox.filePath("film.mkv");
+        QFile out(source);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QByteArray block(1 << 20, Qt::Uninitialized);
+        for (int i = 0; i < 200; ++i) {
+            QRandomGenerator(i).fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+            out.write(block);
         }
-        _sendRaw(transfer, receiver->tcpPort());
-        QTest::qWait(300);
-        QCOMPARE(unsaved.size(), 2);
+        out.close();
 
-        unsaved.clear();
-        _sendRaw(transfer, receiver->tcpPort());
-        QTRY_COMPARE(unsaved.size(), 1);
+        const FileKey key = await(_alice->files().newFileKey(_bob->publicKey()));
+        const qint64 size = QFileInfo(source).size();
+        await(_aliceLan->sendFile(
+            LanPeer{QHostAddress::LocalHost, receiver->tcpPort(), _bob->id(), _bob->publicKey()},
+            lanTransferHeader(_alice->id(), _alice->publicKey(), "film.mkv", size, key.encryptedFileKey),
+            std::make_unique<SealingSource>(FileContent::onDisk(source, size), key.key)));
+        QTRY_VERIFY(_savedPath || _saveFailed);
+        QCOMPARE(_savedPath, _inbox.filePath("film.mkv"));
+        QCOMPARE(hashOf(*_savedPath), hashOf(source));
     }
 
     // A peer that announces a friend's user id gets the friend's file only when it proves
@@ -599,9 +673,9 @@ private slots:
     void sendToVanishedPeerFails()
     {
         const quint16 closedPort = freeUdpPort(); // nothing listens on TCP there
-        QVERIFY(awaitError(
-            _aliceLan->sendFile(LanPeer{QHostAddress::LocalHost, closedPort, _bob->id(), _bob->publicKey()},
-                                nlohmann::ordered_json{{"senderId", 1}}, QByteArray("x"))));
+        QVERIFY(awaitError(_aliceLan->sendFile(
+            LanPeer{QHostAddress::LocalHost, closedPort, _bob->id(), _bob->publicKey()},
+            nlohmann::ordered_json{{"senderId", 1}}, std::make_unique<BufferSource>(QByteArray("x")))));
     }
 
     void savingFallsBackToDocuments_data()

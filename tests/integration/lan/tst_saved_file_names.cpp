@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/pending_file.h"
 #include "services/file_saving.h"
 #include "services/saved_file_names.h"
 
@@ -11,6 +12,18 @@
 #include <sys/stat.h>
 
 using namespace parlo;
+
+namespace {
+
+// Written whole, then named, as every save does.
+QString saveBytes(const QString &folder, const QString &name, const QByteArray &bytes)
+{
+    PendingFile file(folder);
+    file.write(bytes);
+    return publishUnique(file, folder, name);
+}
+
+} // namespace
 
 class SavedFileNamesTest : public QObject {
     Q_OBJECT
@@ -140,7 +153,7 @@ private slots:
         QFETCH(int, expected);
         QTemporaryDir dir;
         const mode_t previous = ::umask(mode_t(mask));
-        const QString written = writeUniqueFile({dir.path()}, QStringLiteral("a.txt"), "bytes");
+        const QString written = saveBytes(dir.path(), QStringLiteral("a.txt"), "bytes");
         ::umask(previous);
         QCOMPARE(written, dir.filePath("a.txt"));
         struct stat info {};
@@ -170,7 +183,7 @@ private slots:
             file.write("plaintext");
         }
 
-        QCOMPARE(writeUniqueFile({dir.path()}, QStringLiteral("b.txt"), "bytes"), dir.filePath("b.txt"));
+        QCOMPARE(saveBytes(dir.path(), QStringLiteral("b.txt"), "bytes"), dir.filePath("b.txt"));
         QStringList expected = kept + QStringList{"b.txt"};
         expected.sort();
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);

@@ -537,6 +537,24 @@ private slots:
         QCOMPARE(up.object().value("size").toInteger(), sealed.size());
         const QString path = QStringLiteral("/api/files/%1").arg(up.object().value("fileId").toInteger());
         QCOMPARE(_client->get(path, _alice.token).raw, sealed);
+        // The rest of a file from a byte on, nothing past its end; any other form of range
+        // gets the whole file.
+        struct Ranged {
+            QByteArray range;
+            int status;
+            QByteArray body;
+            QByteArray contentRange;
+        };
+        for (const Ranged &ranged :
+             {Ranged{"bytes=1000-", 206, sealed.mid(1000), "bytes 1000-307199/307200"},
+              Ranged{"bytes=307199-", 206, sealed.right(1), "bytes 307199-307199/307200"},
+              Ranged{"bytes=307200-", 416, {}, "bytes */307200"}, Ranged{"bytes=0-10", 200, sealed, {}},
+              Ranged{"bytes=-5", 200, sealed, {}}, Ranged{"bytes=x-", 200, sealed, {}}}) {
+            const Response answer = _client->getRange(path, _alice.token, ranged.range);
+            QCOMPARE(answer.status, ranged.status);
+            QCOMPARE(answer.raw, ranged.body);
+            QCOMPARE(answer.contentRange, ranged.contentRange);
+        }
         QCOMPARE(
             _client->upload(QStringLiteral("/api/files"), _alice.token, {}).object().value("size").toInt(-1),
             0);

@@ -24,6 +24,7 @@ namespace parlo::test {
 struct Response {
     int status = 0;
     QByteArray raw;
+    QByteArray contentRange;
 
     QJsonObject envelope() const { return QJsonDocument::fromJson(raw).object(); }
     int code() const { return envelope().value(QStringLiteral("code")).toInt(-1); }
@@ -69,6 +70,13 @@ public:
     Response get(const QString &path, const QString &token = {}, const QUrlQuery &query = {})
     {
         return _send("GET", path, token, query, std::nullopt);
+    }
+    // With a Range header of its own.
+    Response getRange(const QString &path, const QString &token, const QByteArray &range)
+    {
+        QNetworkRequest request = _request(path, token, {});
+        request.setRawHeader("Range", range);
+        return _finish(_nam.get(request));
     }
     Response post(const QString &path, const QString &token = {},
                   std::optional<QJsonObject> body = std::nullopt)
@@ -133,6 +141,7 @@ private:
         Response response;
         response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         response.raw = reply->readAll();
+        response.contentRange = reply->rawHeader("Content-Range");
         reply->deleteLater();
         return response;
     }

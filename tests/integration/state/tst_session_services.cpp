@@ -52,7 +52,7 @@ QCoro::Task<> sendOverLan(const SignedInClient *from, LanPeer peer, QString rece
     co_await from->state.lan()->sendFile(
         peer,
         lanTransferHeader(from->id(), from->publicKey(), fileName, bytes.size(), sealed.encryptedFileKey),
-        sealed.encrypted);
+        std::make_unique<BufferSource>(sealed.encrypted));
 }
 
 } // namespace

@@ -93,7 +93,8 @@ class KeyTrustTest : public QObject {
                                  .decryptText(message, _alice->publicKey()))
                     .toUtf8();
             const FileMetadata metadata = FileMetadata::read(message.metadata);
-            return await(FileService(friend_.api, friend_.crypto, session)
+            const QTemporaryDir cache;
+            return await(FileService(friend_.api, friend_.crypto, session, cache.path())
                              .downloadDecryptedFile(metadata.encryptedFileKey.value_or(QString()),
                                                     metadata.fileId.value_or(0), _alice->publicKey()));
         } catch (const std::exception &e) {

@@ -47,7 +47,7 @@ QByteArray drain(SealingSource &source, int held)
 QByteArray openThroughSink(const QByteArray &box, const QByteArray &key, qsizetype piece)
 {
     OpeningSink sink(key);
-    sink.start(box.size());
+    sink.start(0, box.size());
     for (qsizetype at = 0; at < box.size(); at += piece)
         sink.write(box.mid(at, piece));
     return test::await(sink.finish());
@@ -200,7 +200,7 @@ void FileStreamsTest::openingKeepsTheLoopRunning()
     timer.start(20);
     // One write, so that all the work is left to the workers while the loop waits.
     OpeningSink sink(_key);
-    sink.start(box.size());
+    sink.start(0, box.size());
     sink.write(box);
     QVERIFY(test::await(sink.finish()) == plaintext);
     QVERIFY2(ticks >= 2, "the event loop stalled while 200 MiB were opened");

@@ -66,7 +66,7 @@ public:
         });
         _worker.start(10);
     }
-    void start(qint64 size) override { announced.append(size); }
+    void start(qint64, qint64 size) override { announced.append(size); }
     void write(QByteArray bytes) override
     {
         waiting += bytes;
@@ -86,7 +86,7 @@ private:
 // Counts what it is given and keeps nothing.
 class CountingSink final : public DownloadSink {
 public:
-    void start(qint64 size) override { announced.append(size); }
+    void start(qint64, qint64 size) override { announced.append(size); }
     void write(QByteArray bytes) override { got += bytes.size(); }
     bool full() const override { return false; }
 

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "network/download_sink.h"
+
+#include <QFile>
+#include <QString>
+
+namespace parlo {
+
+// The sealed files of downloads through the server that broke off, kept as far as they
+// came in one account's cache folder (ciphertext only), so that the next attempt at the
+// same file asks only for the rest.
+class PartialDownloads {
+public:
+    explicit PartialDownloads(QString folder) : _folder(std::move(folder)) {}
+
+    QString pathOf(qint64 fileId) const;
+    // Removes those that have not grown for a week.
+    void removeStale() const;
+    // Removes them all, with the folder.
+    void removeAll() const;
+
+private:
+    QString _folder;
+};
+
+// Appends a download's body to its partial file as it arrives, from where the answer
+// begins: the bytes already there are kept for the rest of the same file, and dropped for
+// an answer that brings the whole file again.
+class PartialFileSink final : public DownloadSink {
+    Q_OBJECT
+public:
+    explicit PartialFileSink(const QString &path);
+
+    // The bytes already there, from which on to ask.
+    qint64 held() const { return _held; }
+
+    void start(qint64 offset, qint64 size) override;
+    void write(QByteArray bytes) override;
+    bool full() const override { return false; }
+
+    // After the download: raises ApiException when not all of it could be kept.
+    void finish();
+
+private:
+    void _fail(const QString &reason);
+
+    QFile _file;
+    qint64 _held = 0;
+    QString _failure; // empty while all is well
+};
+
+} // namespace parlo
