@@ -2,6 +2,7 @@
 #include "crypto/gcm_stream.h"
 
 #include "crypto/crypto_errors.h"
+#include "crypto/openssl_check.h"
 #include "crypto/primitives.h"
 #include "utils/large_buffer.h"
 
@@ -14,12 +15,6 @@
 namespace parlo::crypto {
 
 namespace {
-
-void check(int result, const char *operation)
-{
-    if (result != 1)
-        throw CryptoError(std::string("OpenSSL failed to ") + operation);
-}
 
 unsigned char *bytesOf(char *bytes)
 {

@@ -2,6 +2,7 @@
 #include "crypto/primitives.h"
 
 #include "crypto/crypto_errors.h"
+#include "crypto/openssl_check.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -33,12 +34,6 @@ unsigned char *bytesOf(QByteArray &bytes)
 const unsigned char *bytesOf(const QByteArray &bytes)
 {
     return reinterpret_cast<const unsigned char *>(bytes.constData());
-}
-
-void check(int result, const char *operation)
-{
-    if (result != 1)
-        throw CryptoError(std::string("OpenSSL failed to ") + operation);
 }
 
 // Fetched once: an implicit fetch on every call costs more than sealing a short text.

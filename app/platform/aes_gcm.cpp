@@ -11,7 +11,7 @@ namespace parlo {
 
 namespace {
 
-constexpr int keySize = 32;
+constexpr int aesKeySize = 32;
 constexpr int nonceSize = 12;
 constexpr int tagSize = 16;
 
@@ -28,7 +28,7 @@ auto *bytes(const QByteArray &data)
 
 CipherContext start(const QByteArray &key, const QByteArray &nonce, bool sealing)
 {
-    if (key.size() != keySize)
+    if (key.size() != aesKeySize)
         throw StorageError(QStringLiteral("本地密钥已损坏"));
     CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!context || EVP_CipherInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce),

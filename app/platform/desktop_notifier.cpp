@@ -9,9 +9,9 @@
 namespace parlo {
 
 namespace {
-const QString service = QStringLiteral("org.freedesktop.Notifications");
-const QString path = QStringLiteral("/org/freedesktop/Notifications");
-const QString interface = QStringLiteral("org.freedesktop.Notifications");
+const QString notifyService = QStringLiteral("org.freedesktop.Notifications");
+const QString notifyPath = QStringLiteral("/org/freedesktop/Notifications");
+const QString notifyInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString desktopEntry = QStringLiteral("chat.parlo.Parlo");
 } // namespace
 
@@ -20,9 +20,9 @@ DesktopNotifier::DesktopNotifier(QDBusConnection bus, QObject *parent)
 {
     if (!_bus.isConnected())
         return;
-    _bus.connect(service, path, interface, QStringLiteral("ActionInvoked"), this,
+    _bus.connect(notifyService, notifyPath, notifyInterface, QStringLiteral("ActionInvoked"), this,
                  SLOT(_onActionInvoked(uint, QString)));
-    _bus.connect(service, path, interface, QStringLiteral("NotificationClosed"), this,
+    _bus.connect(notifyService, notifyPath, notifyInterface, QStringLiteral("NotificationClosed"), this,
                  SLOT(_onClosed(uint, uint)));
 }
 
@@ -41,7 +41,8 @@ void DesktopNotifier::show(const DesktopNotice &notice)
 void DesktopNotifier::_send(const DesktopNotice &notice)
 {
     _sending.insert(notice.key, std::nullopt);
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(notifyService, notifyPath, notifyInterface, QStringLiteral("Notify"));
     const QStringList actions{QStringLiteral("default"), QStringLiteral("打开")};
     const QVariantMap hints{{QStringLiteral("desktop-entry"), desktopEntry},
                             {QStringLiteral("category"), QStringLiteral("im.received")}};

@@ -8,9 +8,9 @@
 namespace parlo {
 
 namespace {
-const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString interface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString group = QStringLiteral("org.freedesktop.appearance");
 const QString key = QStringLiteral("color-scheme");
 const QString contrastKey = QStringLiteral("contrast");
@@ -18,7 +18,8 @@ const QString contrastKey = QStringLiteral("contrast");
 // The value the portal's Read gives, or nothing when it does not answer or has no such key.
 std::optional<QVariant> read(QDBusConnection &bus, const QString &name)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
     call << group << name;
     const QDBusMessage reply = bus.call(call, QDBus::Block, PortalColorScheme::readTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
@@ -45,7 +46,7 @@ PortalColorScheme::PortalColorScheme(QObject *parent) : QObject(parent)
     // not used yet has none: the connection would fail without a word.
     qRegisterMetaType<QDBusVariant>();
     // Listening first: a switch between the read and the connection is not lost.
-    if (!bus.connect(service, path, interface, QStringLiteral("SettingChanged"), this,
+    if (!bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
                      SLOT(_onSettingChanged(QString, QString, QDBusVariant))))
         qWarning("Cannot follow the desktop's colour-scheme changes");
     const std::optional<QVariant> scheme = read(bus, key);

@@ -46,7 +46,8 @@ namespace {
 struct Shot {
     const char *name;
     const char *source;
-    int settleMs; // after the first frame, for animations; the splash is only there for that frame
+    int settleMs; // at most, after the first frame and each step, until the window is still; the splash is
+                  // only there for that frame
     QPoint page;  // a point that shows the page colour (in a dialog: the dialog's own); none under an overlay
     QVariantMap properties = {};
     // What a user does before the picture, steps apart by ";": "select:USERNAME",
@@ -90,6 +91,23 @@ void settle(int ms)
 {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until the window has drawn nothing new for a while (what it
+// waits for has arrived and been drawn, its animations have ended), for `limitMs` at
+// most: a view whose spinner turns is taken at the limit.
+void settleUntilStill(QQuickWindow *window, int limitMs)
+{
+    constexpr int stillMs = 600;
+    QEventLoop loop;
+    QTimer still;
+    still.setSingleShot(true);
+    still.setInterval(stillMs);
+    QObject::connect(&still, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(window, &QQuickWindow::frameSwapped, &still, qOverload<>(&QTimer::start));
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    still.start();
     loop.exec();
 }
 
@@ -366,7 +384,7 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
             return -1;
         }
         if (shot.settleMs > 0)
-            settle(shot.settleMs);
+            settleUntilStill(window, shot.settleMs);
         const QStringList steps = shot.action.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (const QString &step : steps) {
             // What the step needs (a row, a decrypted text) may still be on its way.
@@ -378,7 +396,7 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
                 }
                 settle(100);
             }
-            settle(shot.settleMs);
+            settleUntilStill(window, shot.settleMs);
         }
         const QImage image = window->grabWindow();
         const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(shot.name, theme.name));
