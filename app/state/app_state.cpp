@@ -131,6 +131,7 @@ void AppState::_startSession(SessionData session)
     ++_sessionSerial;
     _keyTrust.setAccount(_session->userId);
     _unread.start(UnreadStore(_storage, _session->userId));
+    _drafts.start(DraftStore(_storage, _session->userId));
     _messaging = std::make_unique<MessagingService>(_api, _crypto, *_session);
     _files = std::make_unique<FileService>(_api, _crypto, *_session);
     _lanFiles = std::make_unique<LanFileSaver>(_api, _crypto, *_session, platform::downloadFolder(),
@@ -257,7 +258,7 @@ QCoro::Task<> AppState::logout()
     _lanFiles.reset();
     _unread.stop();
     _conversations.clear();
-    _drafts.clear();
+    _drafts.stop();
     _friends.clear();
     _keyTrust.setAccount(std::nullopt);
     _profile.clear();
