@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <functional>
 
 namespace parlo::test {
 
@@ -32,6 +33,9 @@ public:
             socket->abort();
     }
     void restore() { _cut = false; }
+    // Every later request's bytes pass through `rewrite` on their way to the server.
+    using Pass = std::function<QByteArray(QByteArray)>;
+    void setRewrite(Pass rewrite) { _rewrite = std::move(rewrite); }
 
 private:
     void _accept(QTcpSocket *client)
@@ -42,20 +46,22 @@ private:
             return;
         }
         auto *upstream = new QTcpSocket(&_server);
-        _pipe(client, upstream);
-        _pipe(upstream, client);
+        const Pass asIs = [](QByteArray bytes) { return bytes; };
+        const Pass toServer = _rewrite ? _rewrite : asIs;
+        _pipe(client, upstream, toServer);
+        _pipe(upstream, client, asIs);
         // Written while it connects, it sends once connected.
         upstream->connectToHost(QHostAddress::LocalHost, _targetPort);
-        upstream->write(client->readAll());
+        upstream->write(toServer(client->readAll()));
     }
 
     // Bytes from `from` go on to `to`; the end of either ends both.
-    static void _pipe(QTcpSocket *from, QTcpSocket *to)
+    static void _pipe(QTcpSocket *from, QTcpSocket *to, Pass pass)
     {
         const QPointer<QTcpSocket> peer(to);
-        QObject::connect(from, &QTcpSocket::readyRead, from, [from, peer] {
+        QObject::connect(from, &QTcpSocket::readyRead, from, [from, peer, pass] {
             if (peer)
-                peer->write(from->readAll());
+                peer->write(pass(from->readAll()));
         });
         const auto end = [from, peer] {
             if (peer)
@@ -69,6 +75,7 @@ private:
     quint16 _targetPort;
     QTcpServer _server;
     bool _cut = false;
+    Pass _rewrite;
 };
 
 } // namespace parlo::test

@@ -20,6 +20,21 @@ Item {
     property real bottomPadding: padding
     // Set on the first hover and kept, so a selection survives the pointer leaving.
     property bool selecting: false
+    // A found passage, marked while it is the search's current match; -1: none.
+    property int highlightStart: -1
+    property int highlightLength: 0
+    readonly property bool highlighted: highlightStart >= 0 && highlightLength > 0
+
+    function escaped(plain) {
+        return plain.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+    }
+    // A marker pen's yellow under black reads the same in every theme.
+    function marked() {
+        const end = highlightStart + highlightLength
+        return "<span style=\"white-space:pre-wrap\">" + escaped(text.slice(0, highlightStart))
+            + "<span style=\"background-color:#FFD60A;color:#000000\">"
+            + escaped(text.slice(highlightStart, end)) + "</span>" + escaped(text.slice(end)) + "</span>"
+    }
 
     implicitWidth: label.implicitWidth
     implicitHeight: label.implicitHeight
@@ -32,9 +47,10 @@ Item {
         id: label
         width: parent.width
         // The editor draws the same text in the same place.
-        visible: editor.status !== Loader.Ready
-        text: messageText.text
-        textFormat: Text.PlainText
+        visible: editor.status !== Loader.Ready || messageText.highlighted
+        text: messageText.highlighted ? messageText.marked() : messageText.text
+        textFormat: messageText.highlighted ? Text.RichText : Text.PlainText
+        Accessible.name: messageText.text
         wrapMode: Text.Wrap
         font: messageText.font
         color: messageText.color
@@ -48,6 +64,7 @@ Item {
         id: editor
         anchors.fill: parent
         active: messageText.selecting
+        visible: !messageText.highlighted
         sourceComponent: TextEdit {
             objectName: "selectableText"
             text: messageText.text
