@@ -372,7 +372,7 @@ private slots:
         QUrlQuery ownBefore = query(fay.id, 100, "fay-B", "fay-A");
         ownBefore.addQueryItem("beforeId", QString::number(ba));
         QCOMPARE(_historyIds(fay, ownBefore), QList<qint64>{ab});
-        QUrlQuery first = query(gus.id, 1);
+        QUrlQuery first = query(fay.id, 1);
         first.addQueryItem("beforeId", QString::number(g1));
         QCOMPARE(_historyIds(gus, first), QList<qint64>{f1});
         first.removeAllQueryItems("beforeId");

@@ -34,8 +34,8 @@ private slots:
                                           << "bc" << Ranges{{1, 2}, {4, 2}};
         QTest::newRow("no overlap") << "aaaa"
                                     << "aa" << Ranges{{0, 2}, {2, 2}};
-        QTest::newRow("folds to two letters") << "Die Straße"
-                                              << "STRASSE" << Ranges{{4, 6}};
+        QTest::newRow("greek capitals") << "καλή Σοφία"
+                                        << "ΣΟΦΊΑ" << Ranges{{5, 5}};
         QTest::newRow("ligature") << "the ﬁle"
                                   << "file" << Ranges{{4, 3}};
         QTest::newRow("combining accent") << "cafe\u0301 au lait"
