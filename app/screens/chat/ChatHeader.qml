@@ -32,7 +32,7 @@ Rectangle {
     Column {
         anchors.left: face.right
         anchors.leftMargin: 12
-        anchors.right: burnLabel.visible ? burnLabel.left : searchButton.left
+        anchors.right: searchButton.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
@@ -58,8 +58,8 @@ Rectangle {
     BurnLabel {
         id: burnLabel
         objectName: "burnLabel"
-        anchors.right: searchButton.left
-        anchors.rightMargin: 8
+        anchors.right: safetyButton.left
+        anchors.rightMargin: safetyButton.visible ? 8 : 0
         anchors.verticalCenter: parent.verticalCenter
         visible: header.burnAfterRead
     }
@@ -67,8 +67,8 @@ Rectangle {
     AppIconButton {
         id: searchButton
         objectName: "chatSearchButton"
-        anchors.right: safetyButton.left
-        anchors.rightMargin: safetyButton.visible ? 4 : 0
+        anchors.right: burnLabel.visible ? burnLabel.left : safetyButton.left
+        anchors.rightMargin: burnLabel.visible ? 8 : safetyButton.visible ? 4 : 0
         anchors.verticalCenter: parent.verticalCenter
         implicitWidth: 36
         implicitHeight: 36

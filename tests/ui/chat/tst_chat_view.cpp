@@ -913,10 +913,12 @@ private slots:
         QCOMPARE(chat.rowOf(sent[30]), oldest);
         QCOMPARE(oldest->mapToScene({0, 0}).y(), before);
 
-        QVERIFY(chat.scroll(true, [&chat] { return chat.shown("noEarlierMessages"); }));
+        QVERIFY(chat.shown("noEarlierMessages"));
+        QVERIFY(chat.scroll(true, [&chat] { return chat.list()->property("atYBeginning").toBool(); }));
         QCOMPARE(chat.find("noEarlierMessages")->property("text").toString(),
                  QStringLiteral("没有更早的消息"));
-        QVERIFY(chat.rowOf(sent[0]));
+        QTRY_VERIFY(chat.inView(129));
+        QCOMPARE(chat.key(129), QString::number(sent[0]));
         QCOMPARE(chat.rows(), 130);
     }
 
