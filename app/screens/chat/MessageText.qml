@@ -48,16 +48,34 @@ Item {
         width: parent.width
         // The editor draws the same text in the same place.
         visible: editor.status !== Loader.Ready || messageText.highlighted
-        text: messageText.highlighted ? messageText.marked() : messageText.text
-        textFormat: messageText.highlighted ? Text.RichText : Text.PlainText
-        Accessible.name: messageText.text
+        text: messageText.text
+        textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: messageText.font
-        color: messageText.color
+        // Under the marked copy the words stay here, for screen readers.
+        color: messageText.highlighted ? "transparent" : messageText.color
         leftPadding: messageText.leftPadding
         rightPadding: messageText.rightPadding
         topPadding: messageText.topPadding
         bottomPadding: messageText.bottomPadding
+    }
+
+    Loader {
+        anchors.fill: parent
+        active: messageText.highlighted
+        sourceComponent: Text {
+            objectName: "markedText"
+            text: messageText.marked()
+            textFormat: Text.RichText
+            wrapMode: Text.Wrap
+            font: messageText.font
+            color: messageText.color
+            leftPadding: messageText.leftPadding
+            rightPadding: messageText.rightPadding
+            topPadding: messageText.topPadding
+            bottomPadding: messageText.bottomPadding
+            Accessible.ignored: true
+        }
     }
 
     Loader {
