@@ -39,6 +39,7 @@ qt_add_qml_module(app
     screens/chat/message_list_model.h screens/chat/message_list_model.cpp
     screens/chat/chat_context.h
     screens/chat/chat_history.h screens/chat/chat_history.cpp
+    screens/chat/chat_search.h screens/chat/chat_search.cpp
     screens/chat/message_actions.h screens/chat/message_actions.cpp
     screens/chat/burn_timers.h screens/chat/burn_timers.cpp
     screens/chat/chat_view_state.h screens/chat/chat_view_state.cpp
@@ -112,6 +113,8 @@ qt_add_qml_module(app
     screens/chat/ChatHeader.qml
     screens/chat/BurnLabel.qml
     screens/chat/ChatEmptyState.qml
+    screens/chat/ChatSearchBar.qml
+    screens/chat/EarlierMessagesMark.qml
     screens/chat/ChatLoadError.qml
     screens/chat/BubbleFrame.qml
     screens/chat/MessageBubble.qml

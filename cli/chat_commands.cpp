@@ -32,10 +32,11 @@ const QString deviceOption = QStringLiteral("--device");
 const QString acceptKeyOption = QStringLiteral("--accept-new-key");
 
 // Ascending by id, as a chat shows them; the server gives the newest first.
-QCoro::Task<QList<Message>> history(const AppState *state, ChatPeer peer, int limit)
+QCoro::Task<QList<Message>> history(const AppState *state, ChatPeer peer, int limit,
+                                    std::optional<qint64> beforeId = std::nullopt)
 {
-    QList<Message> page =
-        co_await messagingOf(*state).getHistory(peer.userId, peer.deviceId, state->deviceId(), limit);
+    QList<Message> page = co_await messagingOf(*state).getHistory(peer.userId, peer.deviceId,
+                                                                  state->deviceId(), limit, beforeId);
     std::sort(page.begin(), page.end(), [](const Message &a, const Message &b) { return a.id < b.id; });
     co_return page;
 }
@@ -138,8 +139,9 @@ QCoro::Task<> showHistory(CommandContext context)
 {
     const ChatPeer peer = co_await chatPeer(context);
     const qint64 limit = context.arguments.number(QStringLiteral("--limit")).value_or(100);
-    const QList<Message> messages =
-        co_await history(context.state, peer, int(std::min<qint64>(limit, std::numeric_limits<int>::max())));
+    const std::optional<qint64> before = context.arguments.number(QStringLiteral("--before"));
+    const QList<Message> messages = co_await history(
+        context.state, peer, int(std::min<qint64>(limit, std::numeric_limits<int>::max())), before);
     for (const Message &message : messages) {
         const std::optional<QString> text = co_await shownText(context.state, message, peer.publicKey);
         context.out->print(messageRecord(message, text));
@@ -302,7 +304,8 @@ QList<Command> chatCommands()
          {{"PEER"},
           {deviceSyntax,
            {"--limit", "N", "at most N of the newest messages (default and most: 100)",
-            ValueKind::PositiveNumber}}},
+            ValueKind::PositiveNumber},
+           {"--before", "ID", "only messages older than the message ID", ValueKind::PositiveNumber}}},
          "Show a chat's messages, oldest first.",
          "Prints one "
          "{\"id\",\"senderId\",\"receiverId\",\"type\",\"text\",\"status\",\"burnAfter\",\"createdAt\","

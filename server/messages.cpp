@@ -113,6 +113,11 @@ Reply Messages::_history(const Call &call)
             "(m.sender_id = ? AND m.receiver_id = ?) OR (m.sender_id = ? AND m.receiver_id = ?)");
         values = {me, peerId, peerId, me};
     }
+    // A page further back: what came before the oldest message the reader holds.
+    if (call.query(QStringLiteral("beforeId"))) {
+        where = QStringLiteral("(%1) AND m.id < ?").arg(where);
+        values << call.queryInteger(QStringLiteral("beforeId"));
+    }
     values << std::min<qint64>(limit, maxPage);
     QSqlQuery q = _db.exec(QStringLiteral("SELECT %1 FROM messages m WHERE %2 ORDER BY m.id DESC LIMIT ?")
                                .arg(QLatin1String(records::messageColumns), where),

@@ -87,13 +87,16 @@ QCoro::Task<QList<Conversation>> MessagingService::getConversations(DeviceId myD
 }
 
 QCoro::Task<QList<Message>> MessagingService::getHistory(qint64 peerId, DeviceId deviceId,
-                                                         DeviceId myDeviceId, int limit) const
+                                                         DeviceId myDeviceId, int limit,
+                                                         std::optional<qint64> beforeId) const
 {
     ApiClient::QueryItems query{{QStringLiteral("peerId"), peerId}, {QStringLiteral("limit"), limit}};
     if (deviceId)
         query.emplaceBack(QStringLiteral("deviceId"), *deviceId);
     if (myDeviceId)
         query.emplaceBack(QStringLiteral("myDeviceId"), *myDeviceId);
+    if (beforeId)
+        query.emplaceBack(QStringLiteral("beforeId"), *beforeId);
     return fetchList<Message>(_api, QStringLiteral("/api/messages"), std::move(query));
 }
 

@@ -25,9 +25,10 @@ public:
     QCoro::Task<QList<Friend>> getFriends() const;
     QCoro::Task<Friend> addFriend(QString username) const;
     QCoro::Task<QList<Conversation>> getConversations(DeviceId myDeviceId) const;
-    // Newest first.
+    // Newest first; with `beforeId`, only messages older than it.
     QCoro::Task<QList<Message>> getHistory(qint64 peerId, DeviceId deviceId, DeviceId myDeviceId,
-                                           int limit = 100) const;
+                                           int limit = 100,
+                                           std::optional<qint64> beforeId = std::nullopt) const;
     QCoro::Task<Message> sendText(qint64 receiverId, QString text, QString receiverPublicKey,
                                   DeviceId senderDeviceId, DeviceId targetDeviceId,
                                   bool burnAfter = false) const;

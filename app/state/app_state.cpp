@@ -133,6 +133,7 @@ void AppState::_startSession(SessionData session)
     ++_sessionSerial;
     _keyTrust.setAccount(_session->userId);
     _unread.start(UnreadStore(_storage, _session->userId));
+    _drafts.start(DraftStore(_storage, _session->userId));
     _messaging = std::make_unique<MessagingService>(_api, _crypto, *_session);
     const PartialDownloads partials(partialDownloadsFolder(_storage, _session->userId));
     partials.removeStale();
@@ -278,7 +279,7 @@ QCoro::Task<> AppState::logout()
     _lanFiles.reset();
     _unread.stop();
     _conversations.clear();
-    _drafts.clear();
+    _drafts.stop();
     _friends.clear();
     _keyTrust.setAccount(std::nullopt);
     _profile.clear();

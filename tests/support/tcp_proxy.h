@@ -5,8 +5,8 @@
 // connection through it is dropped and new ones are closed at once, as a network that
 // went away; the server itself runs on for everyone else. It can also hold back what the
 // server sends and then hand it all over at once, as a network that stalled and caught up.
-// It records what clients send and counts what the server sends, and can hide range
-// requests from the server, as a server that knows none.
+// It records what clients send and counts what the server sends, and can rewrite
+// requests on their way, for instance to hide ranges from the server, as one that knows none.
 
 #include <QList>
 #include <QPair>
@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <functional>
 
 namespace parlo::test {
 
@@ -45,8 +46,14 @@ public:
     // Bytes from the server to its clients since the last reset.
     qint64 bytesFromServer() const { return _fromServer; }
     void resetCount() { _fromServer = 0; }
+    // Every later request's bytes pass through `rewrite` on their way to the server.
+    using Pass = std::function<QByteArray(QByteArray)>;
+    void setRewrite(Pass rewrite) { _rewrite = std::move(rewrite); }
     // Renames the Range header of requests, so that the server answers them whole.
-    void hideRanges() { _hideRanges = true; }
+    void hideRanges()
+    {
+        setRewrite([](QByteArray bytes) { return bytes.replace("\r\nRange:", "\r\nX-Hidden-Range:"); });
+    }
 
     // Everything the clients sent through the proxy so far.
     const QByteArray &sent() const { return _sent; }
@@ -91,8 +98,8 @@ private:
     {
         QByteArray bytes = client->readAll();
         _sent += bytes;
-        if (_hideRanges)
-            bytes.replace("\r\nRange:", "\r\nX-Hidden-Range:");
+        if (_rewrite)
+            bytes = _rewrite(std::move(bytes));
         if (server)
             server->write(bytes);
     }
@@ -133,11 +140,11 @@ private:
     QTcpServer _server;
     bool _cut = false;
     bool _held = false;
-    bool _hideRanges = false;
     QByteArray _sent;
     qint64 _fromServer = 0;
     qint64 _cutAfter = -1; // none
     QList<QPair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> _serverLinks;
+    Pass _rewrite;
 };
 
 } // namespace parlo::test

@@ -14,6 +14,7 @@ Rectangle {
     property bool keyChanged
 
     signal safetyNumberRequested()
+    signal searchRequested()
 
     implicitHeight: 64
     color: Theme.scheme.surface
@@ -31,7 +32,7 @@ Rectangle {
     Column {
         anchors.left: face.right
         anchors.leftMargin: 12
-        anchors.right: burnLabel.visible ? burnLabel.left : safetyButton.left
+        anchors.right: searchButton.left
         anchors.rightMargin: 12
         anchors.verticalCenter: parent.verticalCenter
         spacing: 2
@@ -61,6 +62,19 @@ Rectangle {
         anchors.rightMargin: safetyButton.visible ? 8 : 0
         anchors.verticalCenter: parent.verticalCenter
         visible: header.burnAfterRead
+    }
+
+    AppIconButton {
+        id: searchButton
+        objectName: "chatSearchButton"
+        anchors.right: burnLabel.visible ? burnLabel.left : safetyButton.left
+        anchors.rightMargin: burnLabel.visible ? 8 : safetyButton.visible ? 4 : 0
+        anchors.verticalCenter: parent.verticalCenter
+        implicitWidth: 36
+        implicitHeight: 36
+        iconName: "search"
+        tip: "搜索聊天记录"
+        onClicked: header.searchRequested()
     }
 
     SafetyNumberButton {

@@ -16,7 +16,10 @@ Item {
     // Empty: a chat with a friend.
     property string deviceId
     property bool showHeader: true
+    // Ctrl+F opens the search in this chat; off where the key belongs to a list beside it.
+    property bool findShortcut: true
     readonly property alias chatState: viewState
+    property bool searching: false
 
     // A long press or secondary click on a message's bubble; x and y are in this view.
     signal messageMenuRequested(double messageId, real x, real y)
@@ -24,6 +27,22 @@ Item {
     onMessageMenuRequested: (messageId, x, y) => messageActions.openMenu(messageId, x, y)
     // A conversation opens ready for typing.
     Component.onCompleted: Qt.callLater(inputRow.focusInput)
+
+    function openSearch() {
+        searching = true
+        Qt.callLater(() => { if (searchBar.item) searchBar.item.focusField() })
+    }
+    function closeSearch() {
+        viewState.search.query = ""
+        searching = false
+        inputRow.focusInput()
+    }
+
+    Shortcut {
+        sequences: [StandardKey.Find]
+        enabled: chatView.findShortcut && chatView.visible
+        onActivated: chatView.openSearch()
+    }
 
     function openSafetyNumber() {
         safetyDialog.active = true
@@ -60,6 +79,19 @@ Item {
             keyVerified: viewState.keyGuard.verified
             keyChanged: viewState.keyGuard.keyChanged
             onSafetyNumberRequested: chatView.openSafetyNumber()
+            onSearchRequested: chatView.openSearch()
+        }
+
+        Loader {
+            id: searchBar
+            Layout.fillWidth: true
+            active: chatView.searching
+            visible: active
+            sourceComponent: ChatSearchBar {
+                objectName: "chatSearchBar"
+                search: viewState.search
+                onCloseRequested: chatView.closeSearch()
+            }
         }
 
         Item {
@@ -106,8 +138,47 @@ Item {
                 // Held at the newest message while the reader is there, also when its row
                 // grows after it came (a decrypted text with a taller line, a loaded picture).
                 property bool atNewest: true
-                onContentYChanged: atNewest = atYEnd
-                onContentHeightChanged: if (atNewest) positionViewAtBeginning()
+                onContentYChanged: {
+                    atNewest = atYEnd
+                    nearOldest()
+                }
+                onContentHeightChanged: {
+                    if (atNewest)
+                        positionViewAtBeginning()
+                    nearOldest()
+                }
+                // Within a screen of the oldest message, the page before it is asked for:
+                // rows added above keep the reader's place.
+                function nearOldest() {
+                    if (count > 0 && contentY - originY < height)
+                        viewState.loadEarlier()
+                }
+                Connections {
+                    target: viewState.history
+                    function onLoaded() { list.nearOldest() }
+                }
+
+                // Each match the search steps to is brought into the middle of the view once.
+                property string shownMatch
+                Connections {
+                    target: viewState.search
+                    function onMatchesChanged() {
+                        const search = viewState.search
+                        const match = search.current > 0 ? search.currentMessageId + ":" + search.currentStart : ""
+                        if (match === list.shownMatch)
+                            return
+                        list.shownMatch = match
+                        const row = search.current > 0 ? viewState.messages.rowOfMessage(search.currentMessageId) : -1
+                        if (row >= 0)
+                            list.positionViewAtIndex(row, ListView.Center)
+                    }
+                }
+
+                footer: EarlierMessagesMark {
+                    width: list.width
+                    loading: viewState.history.loadingEarlier
+                    atBeginning: viewState.history.atBeginning
+                }
 
                 delegate: MessageBubble {
                     focus: ListView.isCurrentItem

@@ -212,6 +212,9 @@ Item {
                  : row.mine ? Qt.alpha(row.textColor, 0.75) : Theme.colors.textSecondary
             selectionColor: row.mine ? Qt.rgba(1, 1, 1, 0.35) : Theme.colors.selected
             selectedTextColor: row.textColor
+            highlightStart: row.chat && row.chat.search.currentMessageId === row.messageId
+                            ? row.chat.search.currentStart : -1
+            highlightLength: row.chat ? row.chat.search.currentLength : 0
         }
     }
     Component {

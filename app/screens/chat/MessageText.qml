@@ -24,6 +24,21 @@ Item {
     property real bottomPadding: padding
     // Set on the first hover and kept, so a selection survives the pointer leaving.
     property bool selecting: false
+    // A found passage, marked while it is the search's current match; -1: none.
+    property int highlightStart: -1
+    property int highlightLength: 0
+    readonly property bool highlighted: highlightStart >= 0 && highlightLength > 0
+
+    function escaped(plain) {
+        return plain.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
+    }
+    // A marker pen's yellow under black reads the same in every theme.
+    function marked() {
+        const end = highlightStart + highlightLength
+        return "<span style=\"white-space:pre-wrap\">" + escaped(text.slice(0, highlightStart))
+            + "<span style=\"background-color:#FFD60A;color:#000000\">"
+            + escaped(text.slice(highlightStart, end)) + "</span>" + escaped(text.slice(end)) + "</span>"
+    }
 
     implicitWidth: Math.min(maxWidth, Math.ceil(label.contentWidth) + leftPadding + rightPadding)
     implicitHeight: label.height
@@ -38,12 +53,13 @@ Item {
         x: effectiveHorizontalAlignment === Text.AlignRight ? messageText.width - width : 0
         width: messageText.maxWidth
         // The editor draws the same text in the same place.
-        visible: editor.status !== Loader.Ready
+        visible: editor.status !== Loader.Ready || messageText.highlighted
         text: messageText.text
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: messageText.font
-        color: messageText.color
+        // Under the marked copy the words stay here, for screen readers.
+        color: messageText.highlighted ? "transparent" : messageText.color
         leftPadding: messageText.leftPadding
         rightPadding: messageText.rightPadding
         topPadding: messageText.topPadding
@@ -51,9 +67,28 @@ Item {
     }
 
     Loader {
+        anchors.fill: parent
+        active: messageText.highlighted
+        sourceComponent: Text {
+            objectName: "markedText"
+            text: messageText.marked()
+            textFormat: Text.RichText
+            wrapMode: Text.Wrap
+            font: messageText.font
+            color: messageText.color
+            leftPadding: messageText.leftPadding
+            rightPadding: messageText.rightPadding
+            topPadding: messageText.topPadding
+            bottomPadding: messageText.bottomPadding
+            Accessible.ignored: true
+        }
+    }
+
+    Loader {
         id: editor
         anchors.fill: parent
         active: messageText.selecting
+        visible: !messageText.highlighted
         sourceComponent: TextEdit {
             objectName: "selectableText"
             text: messageText.text

@@ -33,8 +33,17 @@ void ChatComposer::_putBack(const QString &text)
 
 void ChatComposer::open()
 {
-    if (_ctx.app)
-        setText(_ctx.app->drafts().text(_ctx.peer.conversationKey()));
+    if (!_ctx.app)
+        return;
+    DraftBook &drafts = _ctx.app->drafts();
+    setText(drafts.text(_ctx.peer.conversationKey()));
+    // Drafts read from the disk after the view opened, or typed in another view of
+    // this conversation, fill an empty input row.
+    connect(&drafts, &DraftBook::changed, this, [this, &drafts](const QString &conversation) {
+        const QString key = _ctx.peer.conversationKey();
+        if (_ctx.open && _text.isEmpty() && (conversation.isEmpty() || conversation == key))
+            setText(drafts.text(key));
+    });
 }
 
 void ChatComposer::setText(const QString &text)

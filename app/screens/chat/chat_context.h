@@ -2,6 +2,7 @@
 #pragma once
 
 #include "screens/chat/message_list_model.h"
+#include "state/draft_book.h"
 
 #include <QPointer>
 #include <QString>
@@ -22,7 +23,7 @@ struct ChatPeer {
     // Names the conversation among the account's others.
     QString conversationKey() const
     {
-        return isOwnDevice ? QStringLiteral("device:") + deviceId.value_or(QString()) : QString::number(id);
+        return DraftBook::keyOf(id, isOwnDevice ? std::optional(deviceId.value_or(QString())) : std::nullopt);
     }
 };
 

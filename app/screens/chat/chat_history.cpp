@@ -80,6 +80,9 @@ QCoro::Task<> ChatHistory::load()
         co_return;
     }
     if (page) {
+        // A newest page that is not full is the whole conversation.
+        if (page->size() < pageSize)
+            _setAtBeginning(true);
         _applyPage(std::move(*page));
         _decryptAll();
         emit loaded();
@@ -93,6 +96,42 @@ QCoro::Task<> ChatHistory::load()
         _reloadPending = false;
         load();
     }
+}
+
+QCoro::Task<> ChatHistory::loadEarlier()
+{
+    const MessagingService *messaging = _messaging();
+    const QList<Message> &held = _ctx.messages.messages();
+    if (!_ctx.open || _initialLoading || _loadingEarlier || _atBeginning || held.isEmpty() || !messaging)
+        co_return;
+    _setLoadingEarlier(true);
+    const QPointer<ChatHistory> self(this);
+    const ChatPeer peer = _ctx.peer;
+    const qint64 oldest = held.first().id;
+    std::optional<QList<Message>> page;
+    try {
+        page = co_await messaging->getHistory(peer.id, peer.deviceId, _ctx.app->deviceId(), pageSize, oldest);
+    } catch (const std::exception &) {
+        // The reader reaching the top again asks again.
+    }
+    if (_gone(self)) {
+        if (self)
+            self->_loadingEarlier = false; // closed: nothing is drawn any more
+        co_return;
+    }
+    if (page) {
+        // A server that does not know the parameter answers the newest page again:
+        // nothing older came, and asking again would bring nothing either.
+        page->removeIf([oldest](const Message &m) { return m.id >= oldest; });
+        if (page->size() < pageSize)
+            _setAtBeginning(true);
+        if (!page->isEmpty()) {
+            _applyPage(std::move(*page));
+            _decryptAll();
+            emit loaded();
+        }
+    }
+    _setLoadingEarlier(false);
 }
 
 void ChatHistory::_applyPage(QList<Message> page)
@@ -203,6 +242,22 @@ void ChatHistory::_setInitialLoading(bool initialLoading)
         return;
     _initialLoading = initialLoading;
     emit initialLoadingChanged();
+}
+
+void ChatHistory::_setLoadingEarlier(bool loading)
+{
+    if (_loadingEarlier == loading)
+        return;
+    _loadingEarlier = loading;
+    emit loadingEarlierChanged();
+}
+
+void ChatHistory::_setAtBeginning(bool atBeginning)
+{
+    if (_atBeginning == atBeginning)
+        return;
+    _atBeginning = atBeginning;
+    emit atBeginningChanged();
 }
 
 void ChatHistory::_setLoadError(const QString &error)

@@ -24,6 +24,10 @@ class ChatHistory : public QObject {
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
     // The last failed load's message; empty once a load succeeds.
     Q_PROPERTY(QString loadError READ loadError NOTIFY loadErrorChanged)
+    // A page before the oldest held message is on its way.
+    Q_PROPERTY(bool loadingEarlier READ loadingEarlier NOTIFY loadingEarlierChanged)
+    // Nothing is older than the oldest held message, or the server does not say.
+    Q_PROPERTY(bool atBeginning READ atBeginning NOTIFY atBeginningChanged)
 
 public:
     static constexpr int pageSize = 100;
@@ -36,6 +40,8 @@ public:
     bool initialLoading() const { return _initialLoading; }
     bool loading() const { return _loading; }
     QString loadError() const { return _loadError; }
+    bool loadingEarlier() const { return _loadingEarlier; }
+    bool atBeginning() const { return _atBeginning; }
 
     // Starts listening to chat events and probing for newer messages.
     void open();
@@ -43,6 +49,9 @@ public:
 
     // One load at a time: asked for during a load, exactly one more follows it.
     QCoro::Task<> load();
+    // Loads the page before the oldest held message, once the first load has ended;
+    // asked for while one is on its way or at the beginning, it does nothing.
+    QCoro::Task<> loadEarlier();
     // Loads when the server's newest message is not the newest one held.
     QCoro::Task<> syncIfNewer();
     // Decrypts again the texts that failed: the peer's key they were tried with was stale.
@@ -52,6 +61,8 @@ signals:
     void initialLoadingChanged();
     void loadingChanged();
     void loadErrorChanged();
+    void loadingEarlierChanged();
+    void atBeginningChanged();
     // A load has merged a page into the rows.
     void loaded();
 
@@ -65,6 +76,8 @@ private:
     void _setLoading(bool loading);
     void _setInitialLoading(bool initialLoading);
     void _setLoadError(const QString &error);
+    void _setLoadingEarlier(bool loading);
+    void _setAtBeginning(bool atBeginning);
     const MessagingService *_messaging() const;
     static bool _gone(const QPointer<ChatHistory> &self) { return !self || !self->_ctx.open; }
 
@@ -75,6 +88,8 @@ private:
     bool _initialLoading = true;
     bool _loading = false;
     bool _reloadPending = false;
+    bool _loadingEarlier = false;
+    bool _atBeginning = false;
     QString _loadError;
 };
 

@@ -10,7 +10,8 @@ namespace parlo {
 
 ChatViewState::ChatViewState(QObject *parent)
     : QObject(parent), _keyGuard(_ctx), _history(_ctx), _composer(_ctx, _history, _keyGuard), _pictures(_ctx),
-      _saving(_ctx), _uploads(_ctx, _history, _pictures, _keyGuard), _actions(_ctx, _history), _burns(_ctx)
+      _saving(_ctx), _uploads(_ctx, _history, _pictures, _keyGuard), _actions(_ctx, _history), _burns(_ctx),
+      _search(_ctx, _history)
 {
     connect(&_history, &ChatHistory::loaded, &_pictures, &PictureLoader::prefetch);
     connect(&_keyGuard, &KeyChangeGuard::presentedKeyChanged, this, [this] { _history.retryFailed(); });

@@ -5,6 +5,7 @@
 #include "screens/chat/chat_composer.h"
 #include "screens/chat/chat_context.h"
 #include "screens/chat/chat_history.h"
+#include "screens/chat/chat_search.h"
 #include "screens/chat/chat_uploads.h"
 #include "screens/chat/media_saving.h"
 #include "screens/chat/message_actions.h"
@@ -43,6 +44,7 @@ class ChatViewState : public QObject, public QQmlParserStatus {
     Q_PROPERTY(parlo::MessageActions *actions READ actions CONSTANT)
     Q_PROPERTY(parlo::BurnTimers *burns READ burns CONSTANT)
     Q_PROPERTY(parlo::KeyChangeGuard *keyGuard READ keyGuard CONSTANT)
+    Q_PROPERTY(parlo::ChatSearch *search READ search CONSTANT)
     Q_PROPERTY(Body body READ body NOTIFY bodyChanged)
     Q_PROPERTY(bool peerOnline READ peerOnline NOTIFY peerOnlineChanged)
 
@@ -78,6 +80,7 @@ public:
     MessageActions *actions() { return &_actions; }
     BurnTimers *burns() { return &_burns; }
     KeyChangeGuard *keyGuard() { return &_keyGuard; }
+    ChatSearch *search() { return &_search; }
     Body body() const { return _body; }
     bool peerOnline() const { return _peerOnline; }
 
@@ -87,6 +90,8 @@ public:
     void open();
     void close();
     Q_INVOKABLE void retry() { _history.load(); }
+    // The reader has come near the oldest held message.
+    Q_INVOKABLE void loadEarlier() { _history.loadEarlier(); }
 
 signals:
     void inputsChanged();
@@ -111,6 +116,7 @@ private:
     ChatUploads _uploads;
     MessageActions _actions;
     BurnTimers _burns;
+    ChatSearch _search;
     QPointer<QQuickItem> _view;
     Body _body = Loading;
     bool _peerOnline = false;

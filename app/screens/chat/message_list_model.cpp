@@ -28,6 +28,12 @@ qsizetype MessageListModel::_indexOf(qint64 messageId) const
     return at < _messages.size() && _messages[at].id == messageId ? at : -1;
 }
 
+int MessageListModel::rowOfMessage(double messageId) const
+{
+    const qsizetype at = _indexOf(qint64(messageId));
+    return at < 0 ? -1 : _rowOfItem(at);
+}
+
 std::optional<Message> MessageListModel::message(qint64 messageId) const
 {
     const qsizetype at = _indexOf(messageId);

@@ -88,6 +88,9 @@ public:
     void removePending(qint64 pendingId);
     void setPendingProgress(qint64 pendingId, double progress);
 
+    // The row that shows the message; -1 when none does.
+    Q_INVOKABLE int rowOfMessage(double messageId) const;
+
     // True only the first time a row is drawn, so that its entry plays once
     // however often the list creates its delegate again.
     Q_INVOKABLE bool claimEntry(const QString &key);

@@ -49,6 +49,8 @@ Item {
                 isOwnDevice: modelData.isOwnDevice
                 deviceId: modelData.deviceId
                 showHeader: true
+                // Ctrl+F filters the conversations beside it.
+                findShortcut: false
             }
         }
         HomeWelcome {

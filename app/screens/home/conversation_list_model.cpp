@@ -34,11 +34,13 @@ void ConversationListModel::setSource(AppState *state)
     if (_state) {
         disconnect(_state, nullptr, this, nullptr);
         disconnect(&_state->unread(), nullptr, this, nullptr);
+        disconnect(&_state->drafts(), nullptr, this, nullptr);
     }
     _state = state;
     if (_state) {
         connect(_state, &AppState::changed, this, &ConversationListModel::_sync);
         connect(&_state->unread(), &UnreadBook::changed, this, &ConversationListModel::_sync);
+        connect(&_state->drafts(), &DraftBook::changed, this, &ConversationListModel::_sync);
     }
     _sync();
 }
@@ -66,7 +68,7 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
     case DisplayNameRole:
         return c.displayName();
     case PreviewRole:
-        return conversationPreview(c.lastMessageType);
+        return row.draft.isEmpty() ? conversationPreview(c.lastMessageType) : DraftBook::preview(row.draft);
     case LastMessageTimeRole:
         return c.lastMessageTime.value_or(QDateTime()); // invalid: no time shown
     case OnlineRole:
@@ -112,6 +114,9 @@ ConversationRow ConversationListModel::_rowFor(const Conversation &conversation)
     ConversationRow row{conversation, {}, _selection.shows(conversation)};
     if (_state && !conversation.isOwnDevice())
         row.unreadCount = _state->unread().count(conversation.peerId);
+    if (_state)
+        row.draft = _state->drafts().text(DraftBook::keyOf(
+            conversation.peerId, conversation.isOwnDevice() ? conversation.deviceId : std::nullopt));
     if (conversation.isOwnDevice() || !_state)
         return row;
     row.keyChanged = _state->keyTrust().keyChanged(conversation.peerId);

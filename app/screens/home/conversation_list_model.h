@@ -25,6 +25,7 @@ struct ConversationRow {
     bool selected = false;
     bool keyChanged = false; // the peer's identity key differs from the pinned one
     int unreadCount = 0;
+    QString draft = {}; // typed and not sent: the preview shows it
     bool operator==(const ConversationRow &) const = default;
 };
 

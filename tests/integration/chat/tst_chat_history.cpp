@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "coro_test.h"
 #include "screens/chat/chat_history.h"
+#include "screens/chat/chat_search.h"
 #include "screens/chat/chat_view_state.h"
 #include "server_process.h"
 #include "signed_in_client.h"
+#include "tcp_proxy.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -39,6 +41,13 @@ struct OpenHistory {
         history.open();
     }
     bool idle() const { return !history.loading() && !history.initialLoading(); }
+    QList<qint64> ids() const
+    {
+        QList<qint64> held;
+        for (const Message &m : context.messages.messages())
+            held << m.id;
+        return held;
+    }
     QStringList texts() const
     {
         QStringList shown;
@@ -61,7 +70,9 @@ class ChatHistoryTest : public QObject {
 
     QTemporaryDir _serverData;
     std::unique_ptr<ServerProcess> _server;
-    std::unique_ptr<SignedInClient> _alice, _aliceLaptop, _bob, _carol, _dave;
+    std::unique_ptr<SignedInClient> _alice, _aliceLaptop, _bob, _carol, _dave, _erin, _fred;
+    // The messages between erin and fred, oldest first.
+    QList<qint64> _long;
 
     std::unique_ptr<SignedInClient> _account(const QString &name, const QString &invite)
     {
@@ -78,7 +89,8 @@ class ChatHistoryTest : public QObject {
 private slots:
     void initTestCase()
     {
-        _server = std::make_unique<ServerProcess>(QStringList{"I1", "I2", "I3", "I4"}, _serverData.path());
+        _server = std::make_unique<ServerProcess>(QStringList{"I1", "I2", "I3", "I4", "I5", "I6"},
+                                                  _serverData.path());
         QVERIFY2(_server->start(), qPrintable(_server->error()));
         _alice = _account("alice", "I1");
         _bob = _account("bob", "I2");
@@ -89,6 +101,22 @@ private slots:
         await(_alice->messaging().addFriend("bob"));
         await(_carol->messaging().addFriend("dave"));
         await(_bob->messaging().addFriend("dave"));
+        _erin = _account("erin", "I5");
+        _fred = _account("fred", "I6");
+        await(_erin->messaging().addFriend("fred"));
+        // Words to find among the fillers: one in each of the three older pages, one in
+        // the newest page, and one in a burn-after-read text that erin has not opened.
+        const QHash<int, QString> findable{{10, QStringLiteral("Say ＨＥＬＬＯ to 今天的天气")},
+                                           {120, QStringLiteral("no greeting here")},
+                                           {200, QStringLiteral("hello again, 天气 fine")},
+                                           {340, QStringLiteral("HELLO newest")},
+                                           {345, QStringLiteral("hello secret words")}};
+        for (int i = 0; i < 350; ++i) {
+            SignedInClient &from = i % 2 ? *_fred : *_erin;
+            _long << _send(from, i % 2 ? *_erin : *_fred, findable.value(i, QStringLiteral("e%1").arg(i)),
+                           i == 345)
+                         .id;
+        }
     }
 
     void opensOnNoMessages()
@@ -217,6 +245,111 @@ private slots:
         await(chat.history.syncIfNewer());
         QCOMPARE(chat.loads, 2);
         QTRY_COMPARE(chat.texts().last(), QStringLiteral("news"));
+    }
+
+    void scrollsBackPageByPageToTheFirstMessage()
+    {
+        OpenHistory chat(_erin->state, friendPeer(*_fred));
+        QSignalSpy asked(&chat.history, &ChatHistory::loadingEarlierChanged);
+        chat.history.loadEarlier(); // nothing held yet to go back from
+        QCOMPARE(asked.count(), 0);
+        chat.history.load();
+        QTRY_VERIFY(chat.idle());
+        QCOMPARE(chat.ids(), _long.mid(250));
+        QVERIFY(!chat.history.atBeginning());
+
+        // Each page is the hundred before the oldest held: no message twice, none left out.
+        for (qsizetype oldest : {150, 50, 0}) {
+            QVERIFY(!chat.history.atBeginning());
+            chat.history.loadEarlier();
+            chat.history.loadEarlier(); // a repeat while one is on its way asks nothing more
+            QVERIFY(chat.history.loadingEarlier());
+            QTRY_VERIFY(!chat.history.loadingEarlier());
+            QCOMPARE(chat.ids(), _long.mid(oldest));
+        }
+        QCOMPARE(asked.count(), 6);
+        QVERIFY(chat.history.atBeginning());
+        chat.history.loadEarlier();
+        QCOMPARE(asked.count(), 6);
+        QTRY_COMPARE(chat.texts().first(), QStringLiteral("e0"));
+        QTRY_COMPARE(chat.texts().last(), QStringLiteral("e349"));
+
+        // The probe still looks at the newest page, and its load keeps the older ones.
+        const Message news = _send(*_fred, *_erin, QStringLiteral("news"));
+        await(chat.history.syncIfNewer());
+        QTRY_VERIFY(chat.idle());
+        QCOMPARE(chat.ids(), _long + QList<qint64>{news.id});
+        _long << news.id;
+    }
+
+    void searchStepsThroughOlderPagesAndSkipsHiddenTexts()
+    {
+        OpenHistory chat(_erin->state, friendPeer(*_fred));
+        ChatSearch search(chat.context, chat.history);
+        chat.history.load();
+        QTRY_VERIFY(chat.idle());
+        QTRY_VERIFY(!chat.texts().contains(QString()));
+        const auto at = [&search] { return std::pair(search.current(), qint64(search.currentMessageId())); };
+
+        // The unopened burn-after-read text is not looked into.
+        search.setQuery(QStringLiteral("hello"));
+        QCOMPARE(search.count(), 1);
+        QCOMPARE(at(), std::pair(1, _long[340]));
+        // Past the oldest match held, older pages load until the next one is found:
+        // the next page holds one, the two after it only the last.
+        search.older();
+        QVERIFY(search.seeking());
+        QTRY_COMPARE(at(), std::pair(2, _long[200]));
+        QVERIFY(!search.seeking());
+        search.older();
+        QTRY_COMPARE(at(), std::pair(3, _long[10]));
+        QCOMPARE(chat.ids().first(), _long.first());
+        QCOMPARE(search.count(), 3);
+        QCOMPARE(search.currentStart(), 4);
+        QCOMPARE(search.currentLength(), 5);
+        search.older(); // the very first: nothing further
+        QVERIFY(!search.seeking());
+        QCOMPARE(at(), std::pair(3, _long[10]));
+        search.newer();
+        QCOMPARE(at(), std::pair(2, _long[200]));
+
+        search.setQuery(QStringLiteral("天气"));
+        QCOMPARE(search.count(), 2);
+        QCOMPARE(at(), std::pair(1, _long[200]));
+
+        search.setQuery(QStringLiteral("secret"));
+        QCOMPARE(search.count(), 0);
+        QCOMPARE(search.current(), 0);
+        chat.context.messages.setRevealed(_long[345]);
+        QCOMPARE(at(), std::pair(1, _long[345]));
+    }
+
+    void aServerThatIgnoresBeforeIdIsAskedOnce()
+    {
+        // The parameter renamed on its way: the server answers the newest page, as one
+        // that does not know it would.
+        TcpProxy proxy(quint16(_server->baseUrl().port()));
+        int renamed = 0;
+        proxy.setRewrite([&renamed](QByteArray bytes) {
+            renamed += int(bytes.count("beforeId="));
+            return bytes.replace("beforeId=", "ignoreId=");
+        });
+        SignedInClient erin(proxy.url());
+        erin.login("erin");
+        OpenHistory chat(erin.state, friendPeer(*_fred));
+        chat.history.load();
+        QTRY_VERIFY(chat.idle());
+        const QList<qint64> newest = chat.ids();
+        QCOMPARE(newest.size(), ChatHistory::pageSize);
+
+        chat.history.loadEarlier();
+        QTRY_VERIFY(chat.history.atBeginning());
+        QTRY_VERIFY(!chat.history.loadingEarlier());
+        QCOMPARE(renamed, 1);
+        QCOMPARE(chat.ids(), newest);
+        chat.history.loadEarlier();
+        QVERIFY(!chat.history.loadingEarlier());
+        QCOMPARE(renamed, 1);
     }
 
     void ownDeviceChatTellsDevicesApart()

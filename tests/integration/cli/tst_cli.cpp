@@ -274,6 +274,7 @@ private slots:
         QTest::newRow("me without a device") << QStringList{"history", "me"};
         QTest::newRow("device with a friend") << QStringList{"history", "bob", "--device", "abc"};
         QTest::newRow("bad limit") << QStringList{"history", "bob", "--limit", "0"};
+        QTest::newRow("bad before") << QStringList{"history", "bob", "--before", "x"};
         QTest::newRow("bad message id") << QStringList{"recall", "x1"};
         QTest::newRow("empty text") << QStringList{"send", "bob", "   "};
     }
@@ -338,6 +339,11 @@ private slots:
             QCOMPARE(shown(history[1]["metadata"]), "null");
         }
         QCOMPARE(_records(_bob, {"history", "alice", "--limit", "1"}).size(), 1);
+        // Further back: what came before a message.
+        const QList<json> before = _records(_bob, {"history", "alice", "--before", shown(reply["id"])});
+        QCOMPARE(before.size(), 1);
+        QCOMPARE(shown(before[0]["id"]), shown(sent["id"]));
+        QVERIFY(_records(_bob, {"history", "alice", "--before", shown(sent["id"])}).isEmpty());
 
         QList<json> friends = _records(_bob, {"friends"});
         QCOMPARE(friends.size(), 1);

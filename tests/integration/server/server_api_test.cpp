@@ -364,6 +364,21 @@ private slots:
         QCOMPARE(_historyIds(fay, query(fay.id, 1, "fay-A", "fay-B")), QList<qint64>{ba});
         QCOMPARE(_client->get(QStringLiteral("/api/messages"), fay.token, query(fay.id, 10)).status, 400);
 
+        // Further back: older than the given id only, with the same access rules.
+        QUrlQuery before = query(gus.id, 100, {}, "fay-A");
+        before.addQueryItem("beforeId", QString::number(f2));
+        QCOMPARE(_historyIds(fay, before), (QList<qint64>{g1, f1}));
+        QCOMPARE(_historyIds(_carol, before), QList<qint64>{});
+        QUrlQuery ownBefore = query(fay.id, 100, "fay-B", "fay-A");
+        ownBefore.addQueryItem("beforeId", QString::number(ba));
+        QCOMPARE(_historyIds(fay, ownBefore), QList<qint64>{ab});
+        QUrlQuery first = query(fay.id, 1);
+        first.addQueryItem("beforeId", QString::number(g1));
+        QCOMPARE(_historyIds(gus, first), QList<qint64>{f1});
+        first.removeAllQueryItems("beforeId");
+        first.addQueryItem("beforeId", QString::number(f1));
+        QVERIFY(_historyIds(gus, first).isEmpty());
+
         for (int i = 0; i < 101; ++i)
             _sendId(gus, fay.id);
         QCOMPARE(_historyIds(fay, query(gus.id, 500)).size(), 100);

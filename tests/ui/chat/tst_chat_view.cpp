@@ -151,6 +151,18 @@ public:
         event.setTimestamp(ulong(clock.elapsed()) + 1);
         QCoreApplication::sendEvent(window.get(), &event);
     }
+    // The wheel turned one notch at a time, each once the list has come to rest, until
+    // `done` or the list's end; up shows older messages. Whether `done` came true.
+    bool scroll(bool up, const std::function<bool()> &done) const
+    {
+        const char *end = up ? "atYBeginning" : "atYEnd"; // the newest lie at the end, below
+        for (int notch = 0; notch < 400 && !done() && !list()->property(end).toBool(); ++notch) {
+            wheel(up);
+            if (!QTest::qWaitFor([this] { return !list()->property("moving").toBool(); }))
+                return false;
+        }
+        return QTest::qWaitFor(done);
+    }
     QQuickItem *list() const { return find("messageList"); }
     int rows() const { return list() ? list()->property("count").toInt() : -1; }
     // The delegate of a row, when the list has made one.
@@ -224,7 +236,7 @@ class ChatViewTest : public QObject {
 
     QTemporaryDir _serverData;
     std::unique_ptr<ServerProcess> _server;
-    std::unique_ptr<SignedInClient> _alice, _bob, _carol, _dora;
+    std::unique_ptr<SignedInClient> _alice, _bob, _carol, _dora, _erin, _fay;
 
     Message _send(SignedInClient &from, const SignedInClient &to, const QString &text)
     {
@@ -236,18 +248,23 @@ private slots:
 
     void initTestCase()
     {
-        _server = std::make_unique<ServerProcess>(QStringList{"I1", "I2", "I3", "I4"}, _serverData.path());
+        _server = std::make_unique<ServerProcess>(QStringList{"I1", "I2", "I3", "I4", "I5", "I6"},
+                                                  _serverData.path());
         QVERIFY2(_server->start(), qPrintable(_server->error()));
         for (auto [client, name, invite] : {std::tuple{&_alice, "alice", "I1"},
                                             {&_bob, "bob", "I2"},
                                             {&_carol, "carol", "I3"},
-                                            {&_dora, "dora", "I4"}}) {
+                                            {&_dora, "dora", "I4"},
+                                            {&_erin, "erin", "I5"},
+                                            {&_fay, "fay", "I6"}}) {
             *client = std::make_unique<SignedInClient>(_server->baseUrl());
             (*client)->registerAccount(QString::fromLatin1(name), QString::fromLatin1(invite));
         }
         await(_alice->messaging().addFriend("bob"));
         await(_alice->messaging().addFriend("carol"));
         await(_alice->messaging().addFriend("dora"));
+        await(_alice->messaging().addFriend("erin"));
+        await(_alice->messaging().addFriend("fay"));
     }
 
     void emptyConversationSaysHowToBegin()
@@ -852,16 +869,6 @@ private slots:
             }
             return true;
         };
-        // The wheel turned one notch at a time until `done`; up shows older messages.
-        const auto scroll = [&chat](bool up, const std::function<bool()> &done) {
-            const char *end = up ? "atYBeginning" : "atYEnd"; // the newest lie at the end, below
-            // A notch, and a look once the list has come to rest.
-            for (int notch = 0; notch < 400 && !done() && !chat.list()->property(end).toBool(); ++notch) {
-                chat.wheel(up);
-                QTRY_VERIFY(!chat.list()->property("moving").toBool());
-            }
-            QTRY_VERIFY(done());
-        };
         const auto drawnRight = [&chat](qint64 messageId, QColor colour) {
             QQuickItem *tile = chat.drawnTile(messageId);
             if (!tile)
@@ -869,10 +876,10 @@ private slots:
             return sameColour(chat.drawnAt(tile, QPointF(60, 40)), colour);
         };
         for (int round = 0; round < 2; ++round) {
-            scroll(true, bothShown);
+            QVERIFY(chat.scroll(true, bothShown));
             QTRY_VERIFY2(drawnRight(own.id, ownColour) && drawnRight(peer.id, peerColour),
                          qPrintable(QStringLiteral("round %1").arg(round)));
-            scroll(false, [&chat] { return chat.list()->property("atYEnd").toBool(); });
+            QVERIFY(chat.scroll(false, [&chat] { return chat.list()->property("atYEnd").toBool(); }));
             QTRY_VERIFY(!chat.rowOf(own.id) && !chat.rowOf(peer.id));
         }
     }
@@ -906,6 +913,101 @@ private slots:
         QVERIFY2(
             lineLeft >= 0 && lineRight <= hebrew->width(),
             qPrintable(QStringLiteral("%1..%2 in %3").arg(lineLeft).arg(lineRight).arg(hebrew->width())));
+    }
+
+    // Scrolled up to the oldest message, the page before it loads above it under a small
+    // spinner, the reader's place kept; at the very beginning the top says so.
+    void earlierMessagesLoadAboveInPlace()
+    {
+        QList<qint64> sent;
+        for (int i = 0; i < 130; ++i)
+            sent << _send(i % 4 ? *_erin : *_alice, i % 4 ? *_alice : *_erin,
+                          QStringLiteral("line %1").arg(i))
+                        .id;
+        ChatWindow chat(_server->baseUrl(), "alice", *_erin, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.inView(0));
+        QCOMPARE(chat.rows(), 100);
+        QVERIFY(!chat.shown("earlierSpinner") && !chat.shown("noEarlierMessages"));
+
+        // The server holds its answer while the reader arrives at the top.
+        _server->pause(true);
+        const bool reached =
+            chat.scroll(true, [&chat] { return chat.list()->property("atYBeginning").toBool(); });
+        const bool spinning = chat.shown("earlierSpinner") && !chat.shown("noEarlierMessages");
+        QQuickItem *oldest = chat.rowOf(sent[30]);
+        const qreal before = oldest ? oldest->mapToScene({0, 0}).y() : -1;
+        _server->pause(false);
+        QVERIFY(reached && spinning && oldest);
+        QTRY_COMPARE(chat.rows(), 130);
+        QTRY_VERIFY(!chat.shown("earlierSpinner"));
+        QCOMPARE(chat.rowOf(sent[30]), oldest);
+        QCOMPARE(oldest->mapToScene({0, 0}).y(), before);
+
+        QVERIFY(chat.shown("noEarlierMessages"));
+        QVERIFY(chat.scroll(true, [&chat] { return chat.list()->property("atYBeginning").toBool(); }));
+        QCOMPARE(chat.find("noEarlierMessages")->property("text").toString(),
+                 QStringLiteral("没有更早的消息"));
+        QTRY_VERIFY(chat.inView(129));
+        QCOMPARE(chat.key(129), QString::number(sent[0]));
+        QCOMPARE(chat.rows(), 130);
+    }
+
+    // Ctrl+F or the header's button opens the search; the keys step through the matches,
+    // each marked in its bubble, and Escape closes it.
+    void searchBarFindsStepsAndCloses()
+    {
+        const Message first = _send(*_fay, *_alice, QStringLiteral("Hello world"));
+        _send(*_alice, *_fay, QStringLiteral("nothing to see"));
+        const Message second = _send(*_fay, *_alice, QStringLiteral("say ＨＥＬＬＯ again"));
+        ChatWindow chat(_server->baseUrl(), "alice", *_fay, chatView);
+        QVERIFY(chat.window);
+        QTRY_VERIFY(chat.inView(0) && chat.inView(2));
+        QTRY_COMPARE(chat.row(0)->property("text").toString(), QStringLiteral("say ＨＥＬＬＯ again"));
+        QTRY_VERIFY(findItem(chat.find("messageInput"), [](QQuickItem *i) { return i->hasActiveFocus(); }));
+        QVERIFY(!chat.shown("chatSearchBar"));
+
+        QTest::keyClick(chat.window.get(), Qt::Key_F, Qt::ControlModifier);
+        QTRY_VERIFY(chat.shown("chatSearchBar") && chat.find("chatSearchField")->hasActiveFocus());
+        typeInto(chat.window.get(), "hello");
+        QQuickItem *count = chat.find("searchCount");
+        // Which bubble is marked, and where.
+        const auto marked = [&chat](const Message &message) {
+            QQuickItem *text = findItem(chat.rowOf(message.id), QStringLiteral("messageText"));
+            return text && text->property("highlighted").toBool()
+                       ? std::pair(text->property("highlightStart").toInt(),
+                                   text->property("highlightLength").toInt())
+                       : std::pair(-1, 0);
+        };
+        QTRY_COMPARE(count->property("text").toString(), QStringLiteral("1 / 2"));
+        QCOMPARE(marked(second), std::pair(4, 5));
+        QCOMPARE(marked(first), std::pair(-1, 0));
+
+        const std::tuple<Qt::Key, Qt::KeyboardModifiers, const char *, const Message *> steps[] = {
+            {Qt::Key_Return, Qt::NoModifier, "2 / 2", &first},
+            {Qt::Key_Return, Qt::NoModifier, "2 / 2", &first}, // the first message: nothing older
+            {Qt::Key_Return, Qt::ShiftModifier, "1 / 2", &second},
+            {Qt::Key_Up, Qt::NoModifier, "2 / 2", &first},
+            {Qt::Key_Down, Qt::NoModifier, "1 / 2", &second},
+        };
+        for (const auto &[key, modifiers, shown, at] : steps) {
+            QTest::keyClick(chat.window.get(), key, modifiers);
+            QTRY_COMPARE(count->property("text").toString(), QString::fromLatin1(shown));
+            QTRY_VERIFY(marked(*at).first >= 0);
+            QVERIFY(chat.inView(chat.chatState()->messages()->rowOfMessage(double(at->id))));
+        }
+        QCOMPARE(marked(first), std::pair(-1, 0));
+
+        QTest::keyClick(chat.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!chat.shown("chatSearchBar"));
+        QCOMPARE(marked(second), std::pair(-1, 0));
+        QTRY_VERIFY(findItem(chat.find("messageInput"), [](QQuickItem *i) { return i->hasActiveFocus(); }));
+
+        // The header's button opens it again, empty.
+        chat.click(chat.find("chatSearchButton"));
+        QTRY_VERIFY(chat.shown("chatSearchBar") && chat.find("chatSearchField")->hasActiveFocus());
+        QCOMPARE(chat.find("chatSearchField")->property("text").toString(), QString());
+        QVERIFY(!chat.find("searchCount")->isVisible());
     }
 
     // A text that could not be decrypted copies its marker and offers nothing to forward;

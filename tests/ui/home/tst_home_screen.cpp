@@ -257,6 +257,14 @@ private slots:
         click(input);
         type("half a thought");
         QCOMPARE(input->property("text").toString(), QStringLiteral("half a thought"));
+        // Its row tells of the draft in place of the last message's kind.
+        const auto preview = [&](const QString &title) {
+            QQuickItem *row = rowTitled(ui.find(QStringLiteral("homeSidebar")), title);
+            QQuickItem *line = row ? findItem(row, QStringLiteral("preview")) : nullptr;
+            return line ? line->property("text").toString() : QString();
+        };
+        QTRY_COMPARE(preview(QStringLiteral("ben")), QStringLiteral("[草稿]half a thought"));
+        QVERIFY(!preview(QStringLiteral("克莉奥")).startsWith(QStringLiteral("[草稿]")));
 
         open("homeSidebar", QStringLiteral("克莉奥"));
         QTRY_VERIFY((input = field("embeddedChat", QStringLiteral("克莉奥"))));

@@ -55,8 +55,15 @@ struct Shot {
     // the open chat "menu:TEXT", "forward:TEXT", "reveal", "pending:NAME:PERCENT",
     // "drag", "view:latest", "send:TEXT" or "safety" (the safety number).
     // Also "search:QUERY" (the home lists' filter) and "tab:COUNT" (presses of Tab).
+    // In the open chat also "earlier" (scrolled to its top while the server holds the
+    // older page back until the picture is taken), "find:QUERY" (the chat's search) and
+    // "draft:TEXT" (typed and not sent).
     QString action = {};
 };
+
+// The server of the signed-in views, and whether a shot holds its answers back.
+const parlo::test::SeededServer *seededServer = nullptr;
+bool serverHeld = false;
 
 const Shot signedOutShots[] = {
     {"splash", "qrc:/shots/SplashShot.qml", 0, {1, 1}},
@@ -259,6 +266,26 @@ bool actInChat(QQuickWindow *window, const QString &action)
         QCoreApplication::sendEvent(window, &enter);
         return true;
     }
+    if (words.first() == QLatin1String("earlier")) {
+        auto *list = qobject_cast<QQuickItem *>(itemNamed(window->contentItem(), "messageList"));
+        if (!seededServer || !list)
+            return false;
+        seededServer->hold(true);
+        serverHeld = true;
+        // The oldest rows are at the list's end, at the top.
+        return QMetaObject::invokeMethod(list, "positionViewAtEnd");
+    }
+    if (words.first() == QLatin1String("find") && words.size() == 2) {
+        auto *view = chat->property("view").value<QQuickItem *>();
+        if (!view || !QMetaObject::invokeMethod(view, "openSearch"))
+            return false;
+        chat->search()->setQuery(words[1]);
+        return true;
+    }
+    if (words.first() == QLatin1String("draft") && words.size() == 2) {
+        chat->composer()->setText(words[1]);
+        return true;
+    }
     if (words.first() == QLatin1String("send") && words.size() == 2) {
         chat->composer()->setText(words[1]);
         chat->composer()->submit();
@@ -330,7 +357,8 @@ bool act(QObject *root, const QString &action)
         return actOnMessage(root, verb, name);
     if (verb == QLatin1String("pending") || verb == QLatin1String("drag") || verb == QLatin1String("view"))
         return actInChat(qobject_cast<QQuickWindow *>(root), action);
-    if (verb == QLatin1String("send"))
+    if (verb == QLatin1String("send") || verb == QLatin1String("earlier") || verb == QLatin1String("find") ||
+        verb == QLatin1String("draft"))
         return actInChat(qobject_cast<QQuickWindow *>(root), action);
     if (verb == QLatin1String("safety")) {
         auto *window = qobject_cast<QQuickWindow *>(root);
@@ -399,6 +427,10 @@ int render(const Shot &shot, const QString &folder, const parlo::AppStateProvide
             settleUntilStill(window, shot.settleMs);
         }
         const QImage image = window->grabWindow();
+        if (serverHeld) {
+            seededServer->hold(false);
+            serverHeld = false;
+        }
         const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(shot.name, theme.name));
         if (!image.save(path)) {
             QTextStream(stderr) << "cannot write " << path << '\n';
@@ -507,6 +539,7 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "cannot fill the server: " << e.what() << '\n';
         return 1;
     }
+    seededServer = &seeded;
     const QVariantMap compact{{QStringLiteral("width"), 420}, {QStringLiteral("height"), 760}};
     // Room for the pictures and files of both sides.
     const QVariantMap tall{{QStringLiteral("width"), 1280}, {QStringLiteral("height"), 1200}};
@@ -550,6 +583,18 @@ int main(int argc, char *argv[])
          {-1, -1},
          {},
          QStringLiteral("select:alice;view:latest")},
+        {"chat-earlier",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {700, 40},
+         {},
+         QStringLiteral("select:marco.rossi;earlier")},
+        {"chat-search",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {700, 40},
+         {},
+         QStringLiteral("select:alice;find:周六")},
         {"message-menu-own-text",
          "qrc:/shots/HomeShot.qml",
          signedInSettleMs,
@@ -667,6 +712,27 @@ int main(int argc, char *argv[])
     if (unread < 0)
         return 1;
 
+    // A draft: a copy of xiaolin's installation, so that the other views do not show it.
+    const std::vector<Shot> draftShots{
+        {"home-draft",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {700, 40},
+         {},
+         QStringLiteral("select:王芳;draft:周六记得带上相机，还有充电器")},
+    };
+    const QString draftPreferences = home.filePath(QStringLiteral("draft"));
+    QDir().mkpath(draftPreferences);
+    for (const QFileInfo &file : QDir(signedInPreferences).entryInfoList(QDir::Files))
+        QFile::copy(file.filePath(), QDir(draftPreferences).filePath(file.fileName()));
+    const int draft = renderAll(draftShots, folder, [seededUrl, draftPreferences] {
+        return std::make_unique<parlo::AppState>(
+            parlo::StorageLocation{draftPreferences, false},
+            parlo::AppStateOptions{.serverBaseUrl = seededUrl, .lan = std::nullopt});
+    });
+    if (draft < 0)
+        return 1;
+
     // The pickers with nothing to offer (a user without friends or other devices) and
     // with a failed request (a server that is gone), each over a session of its own.
     const std::vector<Shot> emptyPickers{
@@ -743,5 +809,5 @@ int main(int argc, char *argv[])
     const int keyChange = renderAll(keyChangeShots, folder, signedInAs(seededUrl, seeded.mySession()));
     if (keyChange < 0)
         return 1;
-    return signedOut + signIn + signedIn + unread + empty + failed + keyChange == 0 ? 0 : 1;
+    return signedOut + signIn + signedIn + unread + draft + empty + failed + keyChange == 0 ? 0 : 1;
 }

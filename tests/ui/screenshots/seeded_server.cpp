@@ -89,6 +89,13 @@ void SeededServer::fill()
 
     SignedInClient &me = *_me;
     SignedInClient &alice = *_alice;
+    // A long chat with Marco, more than one page of it, before its latest message.
+    for (int i = 1; i <= 130; ++i) {
+        const bool mine = i % 3 == 0;
+        say(mine ? me : *_others[1], mine ? *_others[1] : me,
+            mine ? QStringLiteral("第 %1 条：好的，我看一下").arg(i)
+                 : QStringLiteral("Message %1 — appunti del progetto").arg(i));
+    }
     say(*_others[1], me, QStringLiteral("Ciao! Ci vediamo domani alle 10?"));
     sendFile(*_others[0], me, picture(), QStringLiteral("合影.jpg"));
     await(_myLaptop->messaging().sendText(me.id(), QStringLiteral("会议纪要草稿，回家再改"), me.publicKey(),

@@ -15,9 +15,9 @@ namespace parlo::test {
 // A parlo-server filled the way clients fill it, for pictures of the signed-in screens:
 // "xiaolin" with friends of Latin and Chinese names, a conversation with another of
 // xiaolin's devices, and a chat with Alice holding a long text, a burn-after-read text
-// of xiaolin's own, a recalled message, and pictures and files of both. xiaolin has a
-// nickname, a picture, a named computer with files and pictures saved on it, and two
-// invite codes left to share.
+// of xiaolin's own, a recalled message, and pictures and files of both, and a chat with
+// Marco longer than one page. xiaolin has a nickname, a picture, a named computer with
+// files and pictures saved on it, and two invite codes left to share.
 class SeededServer {
 public:
     SeededServer();
@@ -27,6 +27,8 @@ public:
     void fill();
 
     QUrl url() const { return _server.baseUrl(); }
+    // Holds the server's answers back (SIGSTOP), or lets them go.
+    void hold(bool held) const { _server.pause(held); }
     // xiaolin's preferences on this computer: the stored session and device.
     QString preferences() const { return _me->preferencesFolder(); }
     SessionData mySession() const { return _me->session; }
