@@ -55,6 +55,8 @@ QCoro::Task<Message> FileSender::_send(FileSender sender, std::optional<LanPeer>
         nlohmann::ordered_json header =
             lanTransferHeader(sender._ownUserId, sender._ownPublicKey, name, size, fileKey.encryptedFileKey);
         auto body = std::make_unique<SealingSource>(content, std::move(fileKey.key));
+        // Half way while the file goes over the network, whole once the peer has it.
+        report(0.5);
         bool saved = false;
         try {
             // Signed out meanwhile: nothing to go through any more but the server.

@@ -112,7 +112,7 @@ private slots:
             QTRY_COMPARE(stored(), QStringList({toBob, toCarol}));
         }
         QVERIFY(QFile::exists(draftsFile));
-        for (const QByteArray words : {toBob.toUtf8(), QByteArray("secret-words"), QByteArray("remember")})
+        for (const QByteArray &words : {toBob.toUtf8(), QByteArray("secret-words"), QByteArray("remember")})
             QVERIFY2(!anyFileHolds(profile.path(), words), words.constData());
 
         AppRun again(profile.path(), _server->baseUrl());

@@ -31,6 +31,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QStyleHints>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -492,6 +493,8 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QGuiApplication app(argc, argv);
+    // A blinking text cursor would keep a window from ever being still.
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
 
     QStringList args = app.arguments().mid(1);
     if (const qsizetype at = args.indexOf(QStringLiteral("--shard")); at >= 0 && at + 1 < args.size()) {
