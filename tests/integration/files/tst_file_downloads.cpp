@@ -23,19 +23,6 @@ using namespace parlo::test;
 
 namespace {
 
-QByteArray hashOf(const QString &path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
-}
-
-// Every file in `folder`, hidden ones too.
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
-}
-
 // Large enough that half of it is more than the buffers of the sockets on the way hold,
 // so that a cut at half loses what was on its way.
 constexpr qsizetype cutSize = qsizetype(64) << 20;

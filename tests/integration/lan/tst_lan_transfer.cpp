@@ -42,18 +42,6 @@ QByteArray line(const nlohmann::ordered_json &header)
     return QByteArray::fromStdString(header.dump()) + '\n';
 }
 
-QByteArray hashOf(const QString &path)
-{
-    QFile file(path);
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
-}
-
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
-}
-
 // One transfer's worth: the sealed file and its header, as the sending chat view builds them.
 struct Transfer {
     nlohmann::ordered_json header;
