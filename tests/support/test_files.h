@@ -5,6 +5,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -32,6 +33,22 @@ inline QByteArray hashOf(const QString &path)
     QFile file(path);
     QCryptographicHash hash(QCryptographicHash::Sha256);
     return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result() : QByteArray();
+}
+
+// Writes `mebibytes` of random bytes, the same for the same size, a mebibyte at a time:
+// large files are made without holding them.
+inline bool writeRandomFile(const QString &path, int mebibytes)
+{
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (int i = 0; i < mebibytes; ++i) {
+        QRandomGenerator(i).fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+        if (out.write(block) != block.size())
+            return false;
+    }
+    return true;
 }
 
 // Every file in `folder`, hidden ones too.

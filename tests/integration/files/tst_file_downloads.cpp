@@ -132,14 +132,7 @@ private slots:
     {
         QTemporaryDir work;
         const QString source = work.filePath("film.mkv");
-        QFile out(source);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QByteArray block(1 << 20, Qt::Uninitialized);
-        for (int i = 0; i < 200; ++i) {
-            QRandomGenerator(i).fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
-            out.write(block);
-        }
-        out.close();
+        QVERIFY(writeRandomFile(source, 200));
 
         const FileSender sender(_alice->messaging(), _alice->files(), nullptr, _alice->session, std::nullopt);
         const Message sent = await(sender.send(FileContent::onDisk(source, maxFileBytes), "film.mkv",

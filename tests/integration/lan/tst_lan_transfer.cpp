@@ -15,7 +15,6 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -480,14 +479,7 @@ private slots:
         receiver->setFileHandler([this](LanReceipt receipt) { _onFile(std::move(receipt)); });
         QTemporaryDir outbox;
         const QString source = outbox.filePath("film.mkv");
-        QFile out(source);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        QByteArray block(1 << 20, Qt::Uninitialized);
-        for (int i = 0; i < 200; ++i) {
-            QRandomGenerator(i).fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
-            out.write(block);
-        }
-        out.close();
+        QVERIFY(writeRandomFile(source, 200));
 
         const FileKey key = await(_alice->files().newFileKey(_bob->publicKey()));
         const qint64 size = QFileInfo(source).size();
