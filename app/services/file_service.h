@@ -43,6 +43,8 @@ public:
     QCoro::Task<QString> downloadDecryptedFileInto(QString encryptedFileKey, qint64 fileId,
                                                    QString peerPublicKey, QStringList folders, QString name,
                                                    ApiClient::Progress onReceiveProgress = {}) const;
+    // Drops what a download of the file that broke off had kept: the file is recalled or gone.
+    void forgetPartialDownload(qint64 fileId) const { _partials.remove(fileId); }
 
 private:
     static QCoro::Task<FileUploadInfo> _upload(ApiClient *api, FileCipher cipher, FileContent content,

@@ -21,6 +21,11 @@ QString PartialDownloads::pathOf(qint64 fileId) const
     return QDir(_folder).filePath(QStringLiteral("%1.part").arg(fileId));
 }
 
+void PartialDownloads::remove(qint64 fileId) const
+{
+    QFile::remove(pathOf(fileId));
+}
+
 void PartialDownloads::removeStale() const
 {
     const QDateTime oldest = QDateTime::currentDateTimeUtc().addSecs(

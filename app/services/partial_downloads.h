@@ -16,6 +16,8 @@ public:
     explicit PartialDownloads(QString folder) : _folder(std::move(folder)) {}
 
     QString pathOf(qint64 fileId) const;
+    // For a file that no message offers any more.
+    void remove(qint64 fileId) const;
     // Removes those that have not grown for a week.
     void removeStale() const;
     // Removes them all, with the folder.

@@ -19,6 +19,10 @@ ChatHistory::ChatHistory(ChatContext &context, QObject *parent) : QObject(parent
         if (_ctx.open)
             load();
     });
+    connect(&_ctx.messages, &MessageListModel::fileWithdrawn, this, [this](qint64 fileId) {
+        if (_ctx.app && _ctx.app->files())
+            _ctx.app->files()->forgetPartialDownload(fileId);
+    });
 }
 
 void ChatHistory::open()

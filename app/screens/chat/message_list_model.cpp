@@ -50,6 +50,8 @@ void MessageListModel::merge(const QList<Message> &page)
         if (at < 0) {
             fresh << message;
         } else if (!(_messages[at] == message)) {
+            if (message.isRecalled() && !_messages[at].isRecalled())
+                _withdrawFile(_messages[at]);
             _messages[at] = message;
             const QModelIndex changed = index(_rowOfItem(at));
             emit dataChanged(changed, changed);
@@ -157,8 +159,15 @@ void MessageListModel::remove(qint64 messageId)
         return;
     const int row = _rowOfItem(at);
     beginRemoveRows({}, row, row);
-    _messages.removeAt(at);
+    const Message removed = _messages.takeAt(at);
     endRemoveRows();
+    _withdrawFile(removed);
+}
+
+void MessageListModel::_withdrawFile(const Message &message)
+{
+    if (const std::optional<qint64> fileId = FileMetadata::read(message.metadata).fileId)
+        emit fileWithdrawn(*fileId);
 }
 
 void MessageListModel::addPending(const PendingUpload &upload)

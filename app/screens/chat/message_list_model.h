@@ -101,6 +101,8 @@ public:
 
 signals:
     void countChanged();
+    // A loaded message that offered a stored file was recalled or removed.
+    void fileWithdrawn(qint64 fileId);
 
 private:
     int _rowOfItem(qsizetype item) const { return int(count() - 1 - item); }
@@ -112,6 +114,7 @@ private:
     QVariant _messageData(const Message &message, int role) const;
     QVariant _pendingData(const PendingUpload &upload, int role) const;
     void _textsChanged(const QList<qint64> &messageIds);
+    void _withdrawFile(const Message &message);
     QString _text(const Message &message) const;
 
     MessageOwnership _ownership;

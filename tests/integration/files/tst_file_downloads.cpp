@@ -2,6 +2,7 @@
 #include "coro_test.h"
 #include "models/file_metadata.h"
 #include "models/record_reader.h"
+#include "screens/chat/chat_history.h"
 #include "server_process.h"
 #include "services/file_saving.h"
 #include "services/file_sending.h"
@@ -203,6 +204,48 @@ private slots:
         proxy.restore();
         await(bob.state.logout());
         QVERIFY(!QFile::exists(_partOf(bob, message)));
+    }
+
+    // What broke off is dropped once no message offers its file: when the message is
+    // recalled while its chat is open, and a week after it last grew, at the next sign-in.
+    void partialDownloadsOfGoneFilesAreRemoved()
+    {
+        QByteArray plaintext;
+        const Message recalled = _stored(cutSize, &plaintext);
+        TcpProxy proxy(quint16(_server->baseUrl().port()));
+        SignedInClient bob(proxy.url());
+        bob.login("bob");
+        QTemporaryDir folder;
+        proxy.cutAfter(plaintext.size() / 2);
+        QCOMPARE(_save(bob, recalled, folder.path()), cutText);
+        proxy.restore();
+        const QString part = _partOf(bob, recalled);
+        QVERIFY(QFile::exists(part));
+
+        ChatContext chat{
+            &bob.state, ChatPeer{_alice->id(), "alice", _alice->publicKey(), false, {}}, {}, true};
+        ChatHistory history(chat);
+        await(history.load());
+        QVERIFY(chat.messages.message(recalled.id));
+        QVERIFY(QFile::exists(part));
+        await(_alice->messaging().recall(recalled.id));
+        await(history.load());
+        QVERIFY(chat.messages.message(recalled.id)->isRecalled());
+        QVERIFY(!QFile::exists(part));
+
+        // Two left behind by an earlier session: one that last grew eight days ago, one today.
+        const QDir cache = QFileInfo(part).dir();
+        const auto leftBehind = [&](const QString &name, int daysAgo) {
+            QFile file(cache.filePath(name));
+            return file.open(QIODevice::WriteOnly) && file.write("sealed") == 6 && file.flush() &&
+                   file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-daysAgo),
+                                    QFileDevice::FileModificationTime);
+        };
+        QVERIFY(leftBehind("9001.part", 8));
+        QVERIFY(leftBehind("9002.part", 0));
+        bob.login("bob");
+        QVERIFY(QFile::exists(cache.filePath("9002.part")));
+        QVERIFY(!QFile::exists(cache.filePath("9001.part")));
     }
 };
 
