@@ -47,6 +47,7 @@ ChatSearch::ChatSearch(ChatContext &context, ChatHistory &history, QObject *pare
     connect(rows, &QAbstractItemModel::dataChanged, this, &ChatSearch::_update);
     connect(rows, &QAbstractItemModel::modelReset, this, &ChatSearch::_update);
     connect(&_history, &ChatHistory::loadingEarlierChanged, this, &ChatSearch::_update);
+    connect(&_history, &ChatHistory::initialLoadingChanged, this, &ChatSearch::_update);
 }
 
 QList<ChatSearch::Range> ChatSearch::find(const QString &text, const QString &query)
@@ -162,19 +163,21 @@ void ChatSearch::_seek()
         emit matchesChanged();
         return;
     }
-    // The older page's texts open a few at a time: it is searched once all are in.
-    if (_history.loadingEarlier() || _textsPending())
+    // The first page, or the older page's texts that open a few at a time: it is searched
+    // once all are in.
+    if (_history.initialLoading() || _history.loadingEarlier() || _textsPending())
         return;
     const QList<Message> &held = _ctx.messages.messages();
-    const std::optional<qint64> oldest = held.isEmpty() ? std::nullopt : std::optional(held.first().id);
     // At the beginning, or the page asked for did not come: the reader may ask again.
-    if (_history.atBeginning() || (_askedBefore && _askedBefore == oldest)) {
-        _askedBefore.reset();
+    if (held.isEmpty() || _history.atBeginning() || _askedBefore == held.first().id) {
         _setSeeking(false);
         return;
     }
-    _askedBefore = oldest;
+    _askedBefore = held.first().id;
     _history.loadEarlier();
+    // Closed, or not yet loaded: no page comes to wait for.
+    if (!_history.loadingEarlier())
+        _setSeeking(false);
 }
 
 bool ChatSearch::_textsPending() const

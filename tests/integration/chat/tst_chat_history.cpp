@@ -324,6 +324,32 @@ private slots:
         QCOMPARE(at(), std::pair(1, _long[345]));
     }
 
+    // Asked for an older match before the chat's first page has come, the search waits for
+    // it and then ends: on the newest match, or with none in an empty chat.
+    void searchAskedBeforeTheFirstPageEnds_data()
+    {
+        QTest::addColumn<QString>("conversation");
+        QTest::addColumn<int>("count");
+        QTest::newRow("no messages") << "alice-carol" << 0;
+        QTest::newRow("long chat") << "erin-fred" << 1;
+    }
+
+    void searchAskedBeforeTheFirstPageEnds()
+    {
+        QFETCH(QString, conversation);
+        QFETCH(int, count);
+        const bool long_ = conversation == "erin-fred";
+        OpenHistory chat(long_ ? _erin->state : _alice->state, friendPeer(long_ ? *_fred : *_carol));
+        ChatSearch search(chat.context, chat.history);
+        search.setQuery(QStringLiteral("hello"));
+        chat.history.load();
+        search.older();
+        QTRY_VERIFY(chat.idle());
+        QTRY_VERIFY(!search.seeking());
+        QCOMPARE(search.count(), count);
+        QCOMPARE(search.current(), count ? 1 : 0);
+    }
+
     void aServerThatIgnoresBeforeIdIsAskedOnce()
     {
         // The parameter renamed on its way: the server answers the newest page, as one
