@@ -15,6 +15,7 @@ set(CMAKE_UNITY_BUILD ON CACHE BOOL "Compile the sources of each target in batch
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(-Wno-subobject-linkage)
 endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ParloBatches.cmake)
 
 # The default build type keeps line tables and function names, which backtraces
 # and sanitizer reports need, and leaves out the variables and types that make up
