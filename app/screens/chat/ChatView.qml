@@ -122,11 +122,30 @@ Item {
                 // burned) it passes to the message that takes its place.
                 activeFocusOnTab: true
                 onActiveFocusChanged: {
-                    if (!activeFocus || count === 0)
+                    if (!activeFocus) {
+                        enterAtTheMessage()
+                        return
+                    }
+                    // Only when the list itself took it: focus given back to a control inside
+                    // a message (as its menu closes) stays there.
+                    if (count === 0 || Window.activeFocusItem !== list)
                         return
                     currentIndex = Math.max(currentIndex, 0)
                     positionViewAtIndex(currentIndex, ListView.Contain)
                     currentItem.forceActiveFocus(Qt.TabFocusReason)
+                }
+                // Left for another control of the view, the list is entered next time at its
+                // message, not at the control inside it that had the focus; left for a
+                // message's menu (a popup, outside the view), it keeps that control, to which
+                // the menu gives the focus back.
+                function enterAtTheMessage() {
+                    for (let item = Window.activeFocusItem; item; item = item.parent) {
+                        if (item === chatView) {
+                            if (currentItem)
+                                currentItem.focus = true
+                            return
+                        }
+                    }
                 }
                 Accessible.role: Accessible.List
                 Accessible.name: "消息"
@@ -182,6 +201,9 @@ Item {
 
                 delegate: MessageBubble {
                     focus: ListView.isCurrentItem
+                    // Still while it has the focus: an arrow key makes another row current
+                    // a moment before the focus follows.
+                    activeFocusOnTab: ListView.isCurrentItem || activeFocus
                     width: ListView.view.width - 40
                     x: 20
                     peerName: chatView.peerName

@@ -15,6 +15,8 @@ Item {
     property color textColor
     property real maxWidth: 320
     property MediaSaving saving
+    // Whether its button is a Tab stop (in a chat, only the focused message's is).
+    property bool tabStops: true
 
     readonly property bool downloadable: !mine && !recalled
     // Follows `revision`, which changes whenever a save starts or ends. It must be used,
@@ -123,6 +125,7 @@ Item {
             objectName: "fileDownload"
             iconName: "file_download"
             tip: "下载保存"
+            focusPolicy: card.tabStops ? Qt.StrongFocus : Qt.ClickFocus
             onClicked: card.saving.save(card.messageId)
         }
     }

@@ -48,11 +48,26 @@ Item {
             .filter(part => part.length > 0).join("，")
     }
     Accessible.focusable: true
+    // The keyboard focus is on the message or on a control inside it. Only then are
+    // its controls (the picture, its download button, "更多") Tab stops: Tab leads
+    // from the message through them and on out of the list, never into another message.
+    readonly property bool focusWithin: {
+        for (let item = Window.activeFocusItem; item; item = item.parent) {
+            if (item === row)
+                return true
+        }
+        return false
+    }
     // The list is one Tab stop and the arrow keys move between its messages; the menu
     // key or Shift+F10 opens the focused one's menu at the bubble's centre.
     Keys.onPressed: event => {
         if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && event.modifiers & Qt.ShiftModifier)) {
             menuRequested(Qt.point(bubble.x + bubble.width / 2, bubble.height / 2))
+            event.accepted = true
+        } else if (event.key === Qt.Key_Backtab && Window.activeFocusItem === row && ListView.view) {
+            // Back from the message is what precedes the list; the list itself would
+            // hand the focus straight back to the message.
+            ListView.view.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
             event.accepted = true
         }
     }
@@ -144,9 +159,10 @@ Item {
         anchors.right: row.mine ? bubble.left : undefined
         anchors.left: row.mine ? undefined : bubble.right
         anchors.margins: 4
-        active: hover.hovered || row.activeFocus || row.moreFocused
+        active: hover.hovered || row.focusWithin || row.moreFocused
         sourceComponent: AppIconButton {
             objectName: "moreButton"
+            focusPolicy: row.focusWithin ? Qt.StrongFocus : Qt.ClickFocus
             iconName: "more_horiz"
             tip: "更多"
             // Kept while its menu has the focus, which comes back to it.
@@ -220,6 +236,7 @@ Item {
     Component {
         id: burnCover
         BurnCover {
+            activeFocusOnTab: row.focusWithin
             text: row.text
             textColor: row.textColor
             onRevealRequested: row.revealRequested()
@@ -245,6 +262,7 @@ Item {
         id: imageTile
         PictureTile {
             objectName: "pictureTile"
+            tabStops: row.focusWithin
             messageId: row.messageId
             mine: row.mine
             pictures: row.chat ? row.chat.pictures : null
@@ -254,6 +272,7 @@ Item {
     Component {
         id: fileCard
         FileCard {
+            tabStops: row.focusWithin
             messageId: row.messageId
             mine: row.mine
             recalled: row.recalled
@@ -267,6 +286,7 @@ Item {
     Component {
         id: pendingContent
         PendingBubble {
+            tabStops: row.focusWithin
             name: row.fileName
             isImage: row.type === "image"
             size: row.fileSize

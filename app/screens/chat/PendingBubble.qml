@@ -11,6 +11,8 @@ Column {
     property real size
     property real progress
     property real maxWidth: 280
+    // Whether "取消" is a Tab stop (in a chat, only the focused message's is).
+    property bool tabStops: true
 
     signal cancelRequested()
 
@@ -64,7 +66,7 @@ Column {
             color: Theme.colors.onAccent
             Accessible.role: Accessible.Button
             Accessible.name: text
-            activeFocusOnTab: true
+            activeFocusOnTab: pending.tabStops
             Accessible.onPressAction: pending.cancelRequested()
             Keys.onSpacePressed: pending.cancelRequested()
             Keys.onReturnPressed: pending.cancelRequested()

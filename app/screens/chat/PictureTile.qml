@@ -12,6 +12,8 @@ Item {
     property bool mine
     property PictureLoader pictures
     property MediaSaving saving
+    // Whether the tile and its button are Tab stops (in a chat, only the focused message's are).
+    property bool tabStops: true
 
     // The revision is compared, not just read: a bare read is compiled away, and
     // with it the update when the picture or its saving changes.
@@ -25,7 +27,7 @@ Item {
     Accessible.role: Accessible.Graphic
     Accessible.name: "图片"
     Accessible.description: "点击查看大图"
-    activeFocusOnTab: true
+    activeFocusOnTab: tabStops
     Keys.onSpacePressed: pictures.open(messageId)
     Keys.onReturnPressed: pictures.open(messageId)
 
@@ -109,7 +111,7 @@ Item {
         width: 32
         height: 32
         visible: !tile.mine
-        focusPolicy: Qt.TabFocus
+        focusPolicy: tile.tabStops ? Qt.TabFocus : Qt.NoFocus
         Accessible.role: Accessible.Button
         Accessible.name: "下载图片"
         onClicked: if (!tile.busy) tile.saving.save(tile.messageId)

@@ -236,7 +236,7 @@ class ChatViewTest : public QObject {
 
     QTemporaryDir _serverData;
     std::unique_ptr<ServerProcess> _server;
-    std::unique_ptr<SignedInClient> _alice, _bob, _carol, _dora, _erin, _fay;
+    std::unique_ptr<SignedInClient> _alice, _bob, _carol, _dora, _erin, _fay, _gus;
 
     Message _send(SignedInClient &from, const SignedInClient &to, const QString &text)
     {
@@ -248,7 +248,7 @@ private slots:
 
     void initTestCase()
     {
-        _server = std::make_unique<ServerProcess>(QStringList{"I1", "I2", "I3", "I4", "I5", "I6"},
+        _server = std::make_unique<ServerProcess>(QStringList{"I1", "I2", "I3", "I4", "I5", "I6", "I7"},
                                                   _serverData.path());
         QVERIFY2(_server->start(), qPrintable(_server->error()));
         for (auto [client, name, invite] : {std::tuple{&_alice, "alice", "I1"},
@@ -256,7 +256,8 @@ private slots:
                                             {&_carol, "carol", "I3"},
                                             {&_dora, "dora", "I4"},
                                             {&_erin, "erin", "I5"},
-                                            {&_fay, "fay", "I6"}}) {
+                                            {&_fay, "fay", "I6"},
+                                            {&_gus, "gus", "I7"}}) {
             *client = std::make_unique<SignedInClient>(_server->baseUrl());
             (*client)->registerAccount(QString::fromLatin1(name), QString::fromLatin1(invite));
         }
@@ -265,6 +266,7 @@ private slots:
         await(_alice->messaging().addFriend("dora"));
         await(_alice->messaging().addFriend("erin"));
         await(_alice->messaging().addFriend("fay"));
+        await(_alice->messaging().addFriend("gus"));
     }
 
     void emptyConversationSaysHowToBegin()
@@ -1115,8 +1117,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!chat.rowOf(burning.id), 15000);
         QTRY_COMPARE(focused(), chat.rowOf(older.id));
 
-        // Tab goes on to its "更多", which opens its menu; after it, the focus is back in
-        // the message and Tab leads on out to the input row.
+        // Tab goes on to its "更多", which opens its menu; when the menu closes, the focus
+        // is back where it opened the menu from, and Tab leads on out to the input row.
         QTest::keyClick(chat.window.get(), Qt::Key_Tab);
         QCOMPARE(focused()->objectName(), QStringLiteral("moreButton"));
         QVERIFY(inside(focused(), chat.rowOf(older.id)));
@@ -1129,7 +1131,23 @@ private slots:
                     shown->property("opened").toBool());
         QTest::keyClick(chat.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!shown->property("visible").toBool());
-        QTRY_VERIFY(inside(focused(), chat.rowOf(older.id)));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("moreButton"));
+        // An entry chosen with the keys ("复制") gives it back there too.
+        QTest::keyClick(chat.window.get(), Qt::Key_Space);
+        QTRY_VERIFY(shown->property("opened").toBool());
+        QTest::keyClick(chat.window.get(), Qt::Key_Down);
+        QTest::keyClick(chat.window.get(), Qt::Key_Return);
+        QTRY_VERIFY(!shown->property("visible").toBool());
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("older words"));
+        QTRY_COMPARE(focused()->objectName(), QStringLiteral("moreButton"));
+        // Opened with Shift+F10 on the message, it gives the focus back to the message.
+        QTest::keyClick(chat.window.get(), Qt::Key_Backtab);
+        QCOMPARE(focused(), chat.rowOf(older.id));
+        QTest::keyClick(chat.window.get(), Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(shown->property("opened").toBool());
+        QTest::keyClick(chat.window.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!shown->property("visible").toBool());
+        QTRY_COMPARE(focused(), chat.rowOf(older.id));
         QTest::keyClick(chat.window.get(), Qt::Key_Tab);
         QCOMPARE(focused()->objectName(), QStringLiteral("moreButton"));
         QTest::keyClick(chat.window.get(), Qt::Key_Tab);
@@ -1140,6 +1158,73 @@ private slots:
         QTest::keyClick(chat.window.get(), Qt::Key_Tab);
         QCOMPARE(focused(), chat.rowOf(older.id));
         QVERIFY(chat.rowOf(newest.id));
+    }
+
+    // Tab runs in reading order: from the header to the focused message, through the
+    // controls inside that message, out to the input row; Shift+Tab the same way back.
+    // The list is entered at its focused message from either side, and no other
+    // message's controls are stops.
+    void tabRunsThroughTheFocusedMessageInReadingOrder()
+    {
+        storedFile(*_gus, *_alice, QStringLiteral("港口.png"), pictureBytes(300, 200));
+        storedFile(*_gus, *_alice, QStringLiteral("清单.txt"), QByteArray("list"));
+        await(_gus->messaging().sendText(_alice->id(), QStringLiteral("悄悄话"), _alice->publicKey(),
+                                         std::nullopt, std::nullopt, true));
+        _send(*_gus, *_alice, QStringLiteral("last words"));
+        ChatWindow chat(_server->baseUrl(), "alice", *_gus, chatView);
+        QVERIFY(chat.window);
+        QVERIFY(QTest::qWaitForWindowExposed(chat.window.get()));
+        QTRY_COMPARE(chat.rows(), 4);
+        QTRY_COMPARE(chat.row(0)->property("text").toString(), QStringLiteral("last words"));
+        QQuickItem *input = chat.find("inputRow");
+        QQuickItem *header = chat.find("safetyNumberButton");
+        const auto focused = [&chat] { return chat.window->activeFocusItem(); };
+        const auto inside = [](QQuickItem *item, QQuickItem *outer) {
+            for (; item; item = item->parentItem()) {
+                if (item == outer)
+                    return true;
+            }
+            return false;
+        };
+        // The stops `key` passes inside row `index`, until the focus leaves it.
+        const auto walk = [&](int index, Qt::Key key) {
+            QStringList stops;
+            for (int i = 0; i < 8; ++i) {
+                QTest::keyClick(chat.window.get(), key);
+                QQuickItem *at = focused();
+                if (!inside(at, chat.row(index)))
+                    break;
+                stops << (at == chat.row(index) ? QStringLiteral("message") : at->objectName());
+            }
+            return stops;
+        };
+
+        header->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(chat.window.get(), Qt::Key_Tab);
+        QCOMPARE(focused(), chat.row(0));
+        // Newest first: a text, a hidden burn-after-read text, a file, a picture.
+        const QList<QStringList> controls{{"moreButton"},
+                                          {"burnCover", "moreButton"},
+                                          {"fileDownload", "moreButton"},
+                                          {"pictureTile", "pictureDownload", "moreButton"}};
+        for (int index = 0; index < controls.size(); ++index) {
+            if (index > 0) {
+                QTest::keyClick(chat.window.get(), Qt::Key_Up);
+                QCOMPARE(focused(), chat.row(index));
+            }
+            QCOMPARE(walk(index, Qt::Key_Tab), controls[index]);
+            QVERIFY(inside(focused(), input));
+            QTest::keyClick(chat.window.get(), Qt::Key_Backtab);
+            QCOMPARE(focused(), chat.row(index));
+            for (qsizetype i = 0; i < controls[index].size(); ++i)
+                QTest::keyClick(chat.window.get(), Qt::Key_Tab);
+            QStringList back = controls[index].mid(0, controls[index].size() - 1);
+            std::reverse(back.begin(), back.end());
+            QCOMPARE(walk(index, Qt::Key_Backtab), back << QStringLiteral("message"));
+            QCOMPARE(focused(), header);
+            QTest::keyClick(chat.window.get(), Qt::Key_Tab);
+            QCOMPARE(focused(), chat.row(index));
+        }
     }
 };
 

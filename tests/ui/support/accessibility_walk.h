@@ -100,6 +100,17 @@ inline bool tapped(QQuickItem *item)
     return false;
 }
 
+// A control in a row of a list that is one Tab stop: Tab reaches it from its row,
+// once the row has the focus.
+inline bool insideTabList(QQuickItem *item)
+{
+    for (QQuickItem *at = item->parentItem(); at; at = at->parentItem()) {
+        if (inherits(at, "QQuickItemView") && at->activeFocusOnTab())
+            return true;
+    }
+    return false;
+}
+
 inline void collect(QQuickItem *item, QList<QQuickItem *> &out)
 {
     if (!item->isVisible() || !item->isEnabled())
@@ -146,11 +157,12 @@ inline QStringList accessibilityFaults(QQuickWindow *window)
         }
         // A menu's entries are reached by the arrow keys.
         const bool menuEntry = inherits(item, "QQuickMenuItem");
-        if (!item->activeFocusOnTab() && !menuEntry) {
+        const bool inRow = !item->activeFocusOnTab() && insideTabList(item);
+        if (!item->activeFocusOnTab() && !menuEntry && !inRow) {
             faults << QStringLiteral("not reached by Tab: ") + describe(item);
             continue;
         }
-        if (!menuEntry)
+        if (!menuEntry && !inRow)
             stops.append(item);
         QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
         const QAccessible::Role role = face ? face->role() : QAccessible::NoRole;
@@ -167,10 +179,15 @@ inline QStringList accessibilityFaults(QQuickWindow *window)
     for (int step = 0; !stops.isEmpty() && step <= 2 * stops.size() + 4; ++step) {
         QTest::keyClick(window, Qt::Key_Tab);
         QQuickItem *focused = window->activeFocusItem();
-        // A list is one stop, its current row taking the focus.
-        QQuickItem *stop = focused;
-        while (stop && !stops.contains(stop))
-            stop = stop->parentItem();
+        // A list is one stop, its current row taking the focus: the row reaches the list too.
+        QQuickItem *stop = nullptr;
+        for (QQuickItem *at = focused; at; at = at->parentItem()) {
+            if (!stops.contains(at))
+                continue;
+            if (!stop)
+                stop = at;
+            reached.insert(at);
+        }
         if (!stop)
             continue;
         if (stop == first)
