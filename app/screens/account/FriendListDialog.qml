@@ -56,6 +56,7 @@ AppDialog {
                 id: friendRow
                 width: ListView.view.width
                 focus: ListView.isCurrentItem
+                menuOpen: menu.visible && menu.friendId === friendId
                 onClicked: {
                     dialog.close()
                     dialog.friendChosen(friendId)

@@ -10,6 +10,7 @@
 #include "ui/desktop_dialogs.h"
 #include "ui/theme_provider.h"
 
+#include <QAccessible>
 #include <QQmlExpression>
 #include <QTest>
 #include <cmath>
@@ -195,6 +196,29 @@ private slots:
         QQuickItem *row = ui.find("friendRow");
         click(ui.window.get(), row, Qt::RightButton);
         QObject *menu = _popup(ui, "friendMenu");
+        _escapeCloses(ui, menu);
+        QVERIFY(isOpen(friends));
+
+        // The row's "更多" follows it for the keyboard, opens the same menu and has the
+        // focus again when the menu goes; it shows under the pointer as well.
+        QQuickItem *more = ui.find("friendMore");
+        QTest::mouseMove(ui.window.get(), QPoint(2, 2));
+        QTRY_VERIFY(row->isAncestorOf(ui.window->activeFocusItem()));
+        QVERIFY(more->isVisible());
+        QTest::keyClick(ui.window.get(), Qt::Key_Tab);
+        QCOMPARE(ui.window->activeFocusItem(), more);
+        QCOMPARE(QAccessible::queryAccessibleInterface(more)->text(QAccessible::Name),
+                 QStringLiteral("更多"));
+        QTest::keyClick(ui.window.get(), Qt::Key_Space);
+        _escapeCloses(ui, menu);
+        QTRY_COMPARE(ui.window->activeFocusItem(), more);
+        QTest::keyClick(ui.window.get(), Qt::Key_Tab);
+        QVERIFY(!row->isAncestorOf(ui.window->activeFocusItem()));
+        QTRY_VERIFY(!more->isVisible());
+        QTest::mouseMove(ui.window.get(),
+                         row->mapToScene(QPointF(row->width() / 2, row->height() / 2)).toPoint());
+        QTRY_VERIFY(more->isVisible());
+        click(ui.window.get(), more);
         _escapeCloses(ui, menu);
         QVERIFY(isOpen(friends));
 
