@@ -199,6 +199,36 @@ private slots:
         QCOMPARE(_chosen->at(0).at(0).toUrl(), QUrl::fromLocalFile(_path("zebra.jpg")));
     }
 
+    // A file chosen by a double-click or Enter closes the chooser, and what comes while it
+    // closes (Enter, or a double-click on the row) chooses nothing more.
+    void choosingTwiceWhileClosingChoosesOnce_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("double-click, then Enter") << false;
+        QTest::newRow("Enter, then a double-click") << true;
+    }
+
+    void choosingTwiceWhileClosingChoosesOnce()
+    {
+        QFETCH(bool, byKeys);
+        QVERIFY(_show("file"));
+        QTRY_COMPARE(_rows(), rootRows);
+        QQuickItem *row = _row("notes.txt");
+        if (byKeys) {
+            _click(row);
+            QTest::keyClick(_window.get(), Qt::Key_Return);
+            QVERIFY(!_chooser->property("opened").toBool());
+            _doubleClick(row);
+        } else {
+            _doubleClick(row);
+            QVERIFY(!_chooser->property("opened").toBool());
+            QTest::keyClick(_window.get(), Qt::Key_Return);
+        }
+        QVERIFY(_closed());
+        QCOMPARE(_chosen->count(), 1);
+        QCOMPARE(_chosen->at(0).at(0).toUrl(), QUrl::fromLocalFile(_path("notes.txt")));
+    }
+
     void escapeCancels()
     {
         QVERIFY(_show("file"));
