@@ -6,11 +6,14 @@ import Parlo
 
 // A modal dialog in the page colour with rounded corners, a bold title and
 // text buttons at the bottom right: `actions: [AppTextButton { … }]`, each with
-// its DialogButtonBox.buttonRole.
+// its DialogButtonBox.buttonRole. In a window too short for it the dialog is as
+// tall as the window allows and its content scrolls between the title and the
+// buttons, which stay in view.
 Dialog {
     id: dialog
 
     property alias actions: buttons.contentData
+    default property alias content: body.data
 
     // Where the keyboard focus was before: it goes back there on closing.
     property Item focusBefore: null
@@ -19,6 +22,7 @@ Dialog {
     property real preferredWidth: 360
 
     width: T.Overlay.overlay ? Math.min(preferredWidth, T.Overlay.overlay.width - 24) : preferredWidth
+    height: T.Overlay.overlay ? Math.min(implicitHeight, T.Overlay.overlay.height - 24) : implicitHeight
 
     anchors.centerIn: T.Overlay.overlay
     modal: true
@@ -34,6 +38,48 @@ Dialog {
 
     ClickGate {
         popup: dialog
+    }
+
+    contentItem: Flickable {
+        id: scroller
+        objectName: "dialogContent"
+        implicitHeight: body.implicitHeight
+        contentWidth: width
+        contentHeight: body.height
+        clip: contentHeight > height
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: dialog.accessibleName
+        }
+
+        // A control reached with Tab below or above what shows is scrolled into view.
+        readonly property Item focused: Window.activeFocusItem
+        onFocusedChanged: {
+            let item = focused
+            while (item && item !== body)
+                item = item.parent
+            if (!item)
+                return
+            const box = focused.mapToItem(body, 0, 0, focused.width, focused.height)
+            if (box.y < contentY)
+                contentY = box.y
+            else if (box.y + box.height > contentY + height)
+                contentY = Math.min(box.y + box.height, contentHeight) - height
+        }
+
+        // As tall as its tallest child would be, and at least the visible part:
+        // a child that fills it fills what shows.
+        Item {
+            id: body
+            width: scroller.width
+            height: Math.max(scroller.height, implicitHeight)
+            implicitHeight: {
+                let tallest = 0
+                for (let i = 0; i < children.length; ++i)
+                    tallest = Math.max(tallest, children[i].implicitHeight)
+                return tallest
+            }
+        }
     }
 
     background: Rectangle {

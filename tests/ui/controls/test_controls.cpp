@@ -13,6 +13,7 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <memory>
@@ -281,6 +282,75 @@ private slots:
         QTRY_VERIFY(!button->property("hovered").toBool());
         QTest::mouseMove(window.get(), over);
         QTRY_VERIFY(tip->property("visible").toBool());
+    }
+
+    // In a window too short for it a dialog is as tall as the window allows: its buttons
+    // stay in view and take a click, and the wheel brings its text's end into view.
+    void dialogFitsAShortWindow()
+    {
+        auto window = _show(R"(
+            ConfirmDialog { objectName: "question"; title: "删除"; confirmText: "删除"
+                            text: Array(40).fill("一行说明").join("\n")
+                            Component.onCompleted: open() })");
+        QVERIFY(window);
+        window->resize(400, 240);
+        auto *dialog = _find<QObject>(window.get(), "question");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_COMPARE(window->contentItem()->height(), 240.0);
+        QTRY_VERIFY(dialog->property("height").toReal() <= 240 - 24);
+        QVERIFY(dialog->property("y").toReal() >= 0);
+
+        auto *content = _find(window.get(), "dialogContent");
+        QVERIFY(content->property("contentHeight").toReal() > content->height());
+        const QPoint over =
+            content->mapToScene(QPointF(content->width() / 2, content->height() / 2)).toPoint();
+        for (int notch = 0; notch < 100 && !content->property("atYEnd").toBool(); ++notch) {
+            QWheelEvent wheel(over, window->mapToGlobal(over), {}, QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window.get(), &wheel);
+            QTRY_VERIFY(!content->property("moving").toBool());
+        }
+        QVERIFY(content->property("atYEnd").toBool());
+
+        auto *confirm = _find(window.get(), "confirm");
+        const QRectF box = confirm->mapRectToScene(QRectF(0, 0, confirm->width(), confirm->height()));
+        QVERIFY2(
+            QRectF(0, 0, 400, 240).contains(box),
+            qPrintable(
+                QStringLiteral("%1 %2 %3 %4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+        QSignalSpy accepted(dialog, SIGNAL(accepted()));
+        QTest::mouseClick(window.get(), Qt::LeftButton, {}, box.center().toPoint());
+        QCOMPARE(accepted.count(), 1);
+    }
+
+    // A field reached with Tab below what a short window shows is scrolled into view,
+    // and the one above it again with Shift+Tab.
+    void dialogBringsTheFocusedFieldIntoView()
+    {
+        auto window = _show(R"(
+            AppDialog { objectName: "form"; title: "表单"
+                        Component.onCompleted: open()
+                        Column { width: parent.width; spacing: 400
+                                 AppTextField { objectName: "first"; width: parent.width; focus: true }
+                                 AppTextField { objectName: "last"; width: parent.width } } })");
+        QVERIFY(window);
+        window->resize(400, 240);
+        auto *dialog = _find<QObject>(window.get(), "form");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        auto *content = _find(window.get(), "dialogContent");
+        auto *last = _find(window.get(), "last");
+        // Wholly inside what the content shows.
+        const auto shown = [content](QQuickItem *item) {
+            const QRectF box = item->mapRectToItem(content, QRectF(0, 0, item->width(), item->height()));
+            return box.top() >= 0 && box.bottom() <= content->height();
+        };
+        QTRY_VERIFY(_find(window.get(), "first")->hasActiveFocus());
+        QVERIFY(!shown(last));
+        QTest::keyClick(window.get(), Qt::Key_Tab);
+        QVERIFY(last->hasActiveFocus());
+        QTRY_VERIFY(shown(last));
+        QTest::keyClick(window.get(), Qt::Key_Backtab);
+        QTRY_VERIFY(shown(_find(window.get(), "first")));
     }
 
     void avatarDrawsItsPresence_data()
