@@ -18,7 +18,7 @@ Button {
     Accessible.role: Accessible.Button
     Accessible.name: text
     // Space presses a button already; Enter does as well.
-    Accessible.onPressAction: clicked()
+    function accessiblePressAction() { clicked() }
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 

@@ -48,7 +48,9 @@ Dialog {
         contentHeight: body.height
         clip: contentHeight > height
         boundsBehavior: Flickable.StopAtBounds
+        // Shown to readers too only while there is something to scroll.
         ScrollBar.vertical: ScrollBar {
+            visible: scroller.contentHeight > scroller.height
             Accessible.name: dialog.accessibleName
         }
 
@@ -103,6 +105,8 @@ Dialog {
         alignment: Qt.AlignRight
         // Dismiss on the left, confirm on the right, on every platform.
         buttonLayout: DialogButtonBox.GnomeLayout
+        // Readers find the buttons in the dialog, not in a nameless tab list.
+        Accessible.ignored: true
         spacing: 4
         padding: 12
         topPadding: 0

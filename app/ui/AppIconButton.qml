@@ -20,8 +20,9 @@ Button {
     padding: 0
     Accessible.role: Accessible.Button
     Accessible.name: tip
-    // Space presses a button already; Enter does as well.
-    Accessible.onPressAction: clicked()
+    // Space presses a button already; Enter does as well. A reader's press comes to the
+    // function: a press handler would list the action twice.
+    function accessiblePressAction() { clicked() }
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
     onPressed: tipDismissed = true

@@ -50,7 +50,9 @@ Rectangle {
         contentHeight: Math.max(height, page.implicitHeight + 64)
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: layout.title
+        }
 
         ColumnLayout {
             id: page

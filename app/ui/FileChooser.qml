@@ -138,7 +138,9 @@ AppDialog {
             boundsBehavior: Flickable.StopAtBounds
             Accessible.role: Accessible.List
             Accessible.name: chooser.title
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                Accessible.name: chooser.title
+            }
 
             Keys.onUpPressed: chooser._move(-1)
             Keys.onDownPressed: chooser._move(1)

@@ -22,7 +22,9 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.focusable: true
-    Accessible.onPressAction: tap()
+    // A reader's press comes here: a press handler (Accessible.onPressAction) would
+    // list the action a second time beside the one every button has.
+    function accessiblePressAction() { tap() }
     Keys.onSpacePressed: tap()
     Keys.onReturnPressed: tap()
     Keys.onEnterPressed: tap()

@@ -16,7 +16,7 @@ AbstractButton {
     rightPadding: 14
     Accessible.role: Accessible.Button
     Accessible.name: text
-    Accessible.onPressAction: clicked()
+    function accessiblePressAction() { clicked() }
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
 

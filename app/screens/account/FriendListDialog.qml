@@ -50,7 +50,9 @@ AppDialog {
             boundsBehavior: Flickable.StopAtBounds
             // Rows only while shown: the closed dialog stays built beside the home screen.
             model: dialog.visible ? friendsState.friends : null
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                Accessible.name: dialog.title
+            }
 
             delegate: FriendRow {
                 id: friendRow

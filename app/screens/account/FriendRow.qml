@@ -37,7 +37,7 @@ FocusScope {
         rightPadding: 8
         Accessible.role: Accessible.Button
         Accessible.name: row.displayName + "，" + (row.online ? "在线" : "离线")
-        Accessible.onPressAction: clicked()
+        function accessiblePressAction() { clicked() }
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         // The menu key or Shift+F10, as everywhere on the desktop.

@@ -24,7 +24,7 @@ AppText {
     Accessible.role: Accessible.Button
     Accessible.name: text
     activeFocusOnTab: true
-    Accessible.onPressAction: revealRequested()
+    function accessiblePressAction() { revealRequested() }
     Keys.onSpacePressed: revealRequested()
     Keys.onReturnPressed: revealRequested()
     Keys.onEnterPressed: revealRequested()

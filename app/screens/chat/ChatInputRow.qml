@@ -111,7 +111,7 @@ Item {
             implicitHeight: 38
             padding: 0
             Accessible.name: "发送"
-            Accessible.onPressAction: clicked()
+            function accessiblePressAction() { clicked() }
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()
             contentItem: AppIcon {

@@ -34,7 +34,7 @@ Column {
         text: "重试"
         font: Theme.styles.textButtonLabel
         Accessible.name: text
-        Accessible.onPressAction: clicked()
+        function accessiblePressAction() { clicked() }
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         onClicked: failure.retry()

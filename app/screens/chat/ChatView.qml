@@ -152,7 +152,9 @@ Item {
                 // Rows are built as they scroll into view, not ahead of it: opening a
                 // chat builds only the bubbles it shows.
                 cacheBuffer: 0
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ScrollBar {
+                    Accessible.name: list.Accessible.name
+                }
 
                 // Held at the newest message while the reader is there, also when its row
                 // grows after it came (a decrypted text with a taller line, a loaded picture).

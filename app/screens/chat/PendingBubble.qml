@@ -67,7 +67,7 @@ Column {
             Accessible.role: Accessible.Button
             Accessible.name: text
             activeFocusOnTab: pending.tabStops
-            Accessible.onPressAction: pending.cancelRequested()
+            function accessiblePressAction() { pending.cancelRequested() }
             Keys.onSpacePressed: pending.cancelRequested()
             Keys.onReturnPressed: pending.cancelRequested()
             Keys.onEnterPressed: pending.cancelRequested()

@@ -115,7 +115,7 @@ Item {
         Accessible.role: Accessible.Button
         Accessible.name: "下载图片"
         onClicked: if (!tile.busy) tile.saving.save(tile.messageId)
-        Accessible.onPressAction: clicked()
+        function accessiblePressAction() { clicked() }
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
 

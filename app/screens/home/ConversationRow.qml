@@ -28,7 +28,6 @@ HoverBox {
         .filter(part => part.length > 0).join("，")
     Accessible.selectable: true
     Accessible.selected: selected
-    Accessible.onPressAction: tap()
 
     RowLayout {
         anchors.fill: parent

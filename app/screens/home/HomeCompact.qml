@@ -86,6 +86,8 @@ Rectangle {
     ListView {
         id: list
         objectName: "compactList"
+        Accessible.role: Accessible.List
+        Accessible.name: qsTr("会话列表")
 
         // Set by a pull, cleared when the refresh it started has ended.
         property bool pulled: false
@@ -102,7 +104,9 @@ Rectangle {
         clip: true
         boundsBehavior: Flickable.DragOverBounds
         model: compact.home.shown
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: list.Accessible.name
+        }
 
         onLoadingChanged: if (!loading) pulled = false
         onDragEnded: if (pullDistance > 64) {
@@ -123,7 +127,6 @@ Rectangle {
                 borderRadius: 12
                 Accessible.role: Accessible.Button
                 Accessible.name: "我的设备"
-                Accessible.onPressAction: tap()
                 onTap: compact.home.openMyDevices()
 
                 Rectangle {

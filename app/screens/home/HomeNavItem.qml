@@ -15,7 +15,6 @@ HoverBox {
     selected: active
     Accessible.role: Accessible.Button
     Accessible.name: label
-    Accessible.onPressAction: tap()
 
     Row {
         anchors.verticalCenter: parent.verticalCenter

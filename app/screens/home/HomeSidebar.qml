@@ -98,6 +98,8 @@ Rectangle {
         ListView {
             id: list
             objectName: "conversationList"
+            Accessible.role: Accessible.List
+            Accessible.name: qsTr("会话列表")
             Layout.fillWidth: true
             Layout.fillHeight: true
             leftMargin: 10
@@ -106,7 +108,9 @@ Rectangle {
             spacing: 2
             boundsBehavior: Flickable.StopAtBounds
             model: sidebar.home.shown
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                Accessible.name: list.Accessible.name
+            }
             delegate: ConversationRow {
                 width: ListView.view.width - ListView.view.leftMargin - ListView.view.rightMargin
                 focus: ListView.isCurrentItem
@@ -140,7 +144,6 @@ Rectangle {
             borderRadius: 10
             Accessible.role: Accessible.Button
             Accessible.name: AppStateProvider.state.username
-            Accessible.onPressAction: tap()
             onTap: sidebar.accountRequested()
 
             RowLayout {

@@ -14,7 +14,6 @@ HoverBox {
     borderRadius: 12
     Accessible.role: Accessible.Button
     Accessible.name: label
-    Accessible.onPressAction: tap()
 
     Rectangle {
         anchors.fill: parent

@@ -122,7 +122,9 @@ AppDialog {
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
                 model: devices.devices
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: ScrollBar {
+                    Accessible.name: dialog.title
+                }
                 delegate: PickerRow {
                     id: deviceRow
                     required property int index

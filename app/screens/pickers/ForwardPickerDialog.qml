@@ -49,7 +49,9 @@ AppDialog {
             clip: true
             contentHeight: choices.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: ScrollBar {
+                Accessible.name: dialog.title
+            }
 
             Column {
                 id: choices

@@ -36,7 +36,9 @@ Page {
         contentHeight: column.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: page.Accessible.name
+        }
 
         ColumnLayout {
             id: column
@@ -54,7 +56,7 @@ Page {
                 enabled: !profileState.uploading
                 Accessible.role: Accessible.Button
                 Accessible.name: "更换头像"
-                Accessible.onPressAction: clicked()
+                function accessiblePressAction() { clicked() }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 onClicked: picker.open()
@@ -150,7 +152,7 @@ Page {
                 text: "保存"
                 busy: profileState.saving
                 enabled: profileState.canSave
-                Accessible.onPressAction: clicked()
+                function accessiblePressAction() { clicked() }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 onClicked: profileState.save()

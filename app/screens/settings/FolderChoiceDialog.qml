@@ -43,7 +43,7 @@ AppDialog {
                 text: modelData.label
                 Accessible.role: Accessible.Button
                 Accessible.name: text
-                Accessible.onPressAction: clicked()
+                function accessiblePressAction() { clicked() }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 KeyNavigation.down: index < 2 ? options.itemAt(index + 1) : null

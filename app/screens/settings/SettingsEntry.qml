@@ -22,7 +22,7 @@ AbstractButton {
     Accessible.description: value
     Accessible.checkable: checkable
     Accessible.checked: checked
-    Accessible.onPressAction: activate()
+    function accessiblePressAction() { activate() }
     Keys.onReturnPressed: activate()
     Keys.onEnterPressed: activate()
 

@@ -42,7 +42,9 @@ Page {
         contentHeight: column.implicitHeight + 24
         boundsBehavior: Flickable.StopAtBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: page.Accessible.name
+        }
 
         ColumnLayout {
             id: column

@@ -34,7 +34,7 @@ Item {
         rightPadding: 6 + actions.width + 12
         Accessible.role: Accessible.Button
         Accessible.name: row.name + "，" + row.detail
-        Accessible.onPressAction: clicked()
+        function accessiblePressAction() { clicked() }
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
         Keys.onDeletePressed: row.removeRequested()

@@ -54,7 +54,9 @@ Page {
         contentHeight: column.implicitHeight + 24
         boundsBehavior: Flickable.DragOverBounds
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar {
+            Accessible.name: page.Accessible.name
+        }
         onDragEnded: if (pullDistance > 64) storageState.refresh()
 
         Column {

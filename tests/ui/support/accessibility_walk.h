@@ -219,7 +219,7 @@ inline bool interactive(QAccessibleInterface *face)
 {
     const QAccessible::Role role = face->role();
     return pressable(role) || role == QAccessible::EditableText || role == QAccessible::ListItem ||
-           role == QAccessible::Slider;
+           role == QAccessible::Slider || role == QAccessible::ScrollBar;
 }
 
 inline QString describe(QAccessibleInterface *face)
@@ -248,6 +248,11 @@ inline void walkTree(QAccessibleInterface *face, bool insideButton, QStringList 
         faults << QStringLiteral("unnamed control: ") + describe(face);
     if ((role == QAccessible::Dialog || role == QAccessible::PageTab) && name.isEmpty())
         faults << QStringLiteral("unnamed dialog or page: ") + describe(face);
+    if (QAccessibleActionInterface *actions = face->actionInterface()) {
+        const QStringList listed = actions->actionNames();
+        if (QSet<QString>(listed.cbegin(), listed.cend()).size() < listed.size())
+            faults << QStringLiteral("an action listed twice (%1): ").arg(listed.join(u',')) + describe(face);
+    }
     for (int i = 0; i < face->childCount(); ++i)
         walkTree(face->child(i), insideButton || button, spoken, faults);
 }
@@ -320,7 +325,8 @@ inline QAccessibleInterface *pressableNamed(QQuickWindow *window, const QString 
 
 // What a screen reader misses in the window as it is shown now, read through the
 // accessible tree: a visible text it is not given, a control or a dialog or page
-// without a name, a button inside a button. Empty when there is nothing.
+// without a name, a button inside a button, an action listed twice. Empty when
+// there is nothing.
 inline QStringList exposureFaults(QQuickWindow *window)
 {
     using namespace accessibility_detail;
