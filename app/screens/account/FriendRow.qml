@@ -23,7 +23,8 @@ AbstractButton {
     leftPadding: 10
     rightPadding: 8
     Accessible.role: Accessible.Button
-    Accessible.name: displayName + "，" + (online ? "在线" : "离线")
+    //: A friend's name, then whether they are online.
+    Accessible.name: qsTr("%1，%2").arg(displayName).arg(online ? qsTr("在线") : qsTr("离线"))
     Accessible.onPressAction: clicked()
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
@@ -75,7 +76,7 @@ AbstractButton {
                 color: Theme.scheme.onSurface
             }
             AppText {
-                text: row.online ? "在线" : "离线"
+                text: row.online ? qsTr("在线") : qsTr("离线")
                 font: Theme.fonts.of(12)
                 color: Theme.colors.textSecondary
             }

@@ -23,12 +23,12 @@ Item {
     readonly property bool busy: saving !== null && saving.revision >= 0 && saving.isSaving(messageId)
     readonly property string detail: {
         if (busy)
-            return "正在保存…"
+            return qsTr("正在保存…")
         const parts = []
         if (size !== undefined)
             parts.push(Format.bytes(size))
         if (downloadable)
-            parts.push("点击保存")
+            parts.push(qsTr("点击保存"))
         return parts.join(" · ")
     }
 
@@ -122,7 +122,7 @@ Item {
         AppIconButton {
             objectName: "fileDownload"
             iconName: "file_download"
-            tip: "下载保存"
+            tip: qsTr("下载保存")
             onClicked: card.saving.save(card.messageId)
         }
     }

@@ -7,7 +7,7 @@ import Parlo
 // This device's name, where received files go, and the account.
 Page {
     id: page
-    Accessible.name: "设置"
+    Accessible.name: qsTr("设置")
 
     objectName: "settingsScreen"
     focus: true
@@ -16,7 +16,7 @@ Page {
 
     background: Rectangle { color: Theme.scheme.surface }
     header: AppBar {
-        title: "设置"
+        title: qsTr("设置")
         onBack: page.StackView.view.pop()
     }
 
@@ -50,12 +50,12 @@ Page {
             x: (parent.width - width) / 2
             spacing: 2
 
-            Heading { text: "本机" }
+            Heading { text: qsTr("本机") }
             SettingsEntry {
                 objectName: "deviceNameEntry"
                 Layout.fillWidth: true
                 iconName: "devices"
-                text: "本机名称"
+                text: qsTr("本机名称")
                 value: settings.deviceNameLine
                 onClicked: deviceName.open()
             }
@@ -63,7 +63,7 @@ Page {
                 objectName: "messageNotificationsEntry"
                 Layout.fillWidth: true
                 iconName: "notifications"
-                text: "新消息通知"
+                text: qsTr("新消息通知")
                 checkable: true
                 checked: settings.messageNotifications
                 onToggled: settings.setMessageNotifications(checked)
@@ -73,18 +73,18 @@ Page {
                 objectName: "highContrastEntry"
                 Layout.fillWidth: true
                 iconName: "contrast"
-                text: "高对比度"
+                text: qsTr("高对比度")
                 checkable: true
                 checked: AppStateProvider.state.highContrast
                 onToggled: AppStateProvider.state.highContrast = checked
             }
 
-            Heading { text: "保存位置" }
+            Heading { text: qsTr("保存位置") }
             SettingsEntry {
                 objectName: "fileDirEntry"
                 Layout.fillWidth: true
                 iconName: "folder"
-                text: "文件保存位置"
+                text: qsTr("文件保存位置")
                 value: settings.fileDirLine
                 onClicked: fileFolder.open()
             }
@@ -92,7 +92,7 @@ Page {
                 objectName: "imageDirEntry"
                 Layout.fillWidth: true
                 iconName: "image"
-                text: "图片保存位置"
+                text: qsTr("图片保存位置")
                 value: settings.imageDirLine
                 onClicked: imageFolder.open()
             }
@@ -100,24 +100,24 @@ Page {
                 objectName: "storageEntry"
                 Layout.fillWidth: true
                 iconName: "cleaning_services"
-                text: "展示和清理文件、图片"
+                text: qsTr("展示和清理文件、图片")
                 onClicked: page.StackView.view.push(storagePage)
             }
 
-            Heading { text: "账号" }
+            Heading { text: qsTr("账号") }
             SettingsEntry {
                 objectName: "profileEntry"
                 Layout.fillWidth: true
                 iconName: "person"
-                text: "编辑资料"
-                value: "头像 · 昵称 · 用户名"
+                text: qsTr("编辑资料")
+                value: qsTr("头像 · 昵称 · 用户名")
                 onClicked: page.StackView.view.push(profilePage)
             }
             SettingsEntry {
                 objectName: "deleteAccountEntry"
                 Layout.fillWidth: true
                 iconName: "person_remove"
-                text: "注销账号"
+                text: qsTr("注销账号")
                 danger: true
                 onClicked: deleteAccount.open()
             }
@@ -132,7 +132,7 @@ Page {
     FolderChoiceDialog {
         id: fileFolder
         objectName: "fileFolderDialog"
-        title: "文件保存位置"
+        title: qsTr("文件保存位置")
         startFolder: settings.fileFolder
         onFolderPicked: folder => settings.chooseFolder(SettingsScreenState.Files, folder)
         onResetRequested: settings.resetFolder(SettingsScreenState.Files)
@@ -140,7 +140,7 @@ Page {
     FolderChoiceDialog {
         id: imageFolder
         objectName: "imageFolderDialog"
-        title: "图片保存位置"
+        title: qsTr("图片保存位置")
         startFolder: settings.imageFolder
         onFolderPicked: folder => settings.chooseFolder(SettingsScreenState.Images, folder)
         onResetRequested: settings.resetFolder(SettingsScreenState.Images)

@@ -101,14 +101,14 @@ Item {
             objectName: "openFile"
             iconName: "open_in_new"
             iconSize: 18
-            tip: "打开"
+            tip: qsTr("打开")
             onClicked: row.clicked()
         }
         AppIconButton {
             objectName: "removeFile"
             iconName: "delete"
             iconSize: 18
-            tip: "删除"
+            tip: qsTr("删除")
             onClicked: row.removeRequested()
         }
     }
