@@ -45,7 +45,7 @@ Item {
                    : (type === "image" ? qsTr("图片 %1") : qsTr("文件 %1")).arg(fileName)
                      + (fileSize > 0 ? " " + Format.bytes(fileSize) : "")
         return [mine ? qsTr("我") : peerName, body, pending ? "" : Format.time(createdAt)]
-            .filter(part => part.length > 0).join("，")
+            .filter(part => part.length > 0).join(qsTr("，"))
     }
     Accessible.focusable: true
     // The list is one Tab stop and the arrow keys move between its messages; the menu

@@ -25,7 +25,7 @@ HoverBox {
     // Everything the row shows, in reading order; the badge's count as words.
     Accessible.name: [displayName, ownDevice ? "" : online ? qsTr("在线") : qsTr("离线"), preview,
                       Format.listTime(lastMessageTime), unreadCount > 0 ? qsTr("%n 条未读", "", unreadCount) : ""]
-        .filter(part => part.length > 0).join("，")
+        .filter(part => part.length > 0).join(qsTr("，"))
     Accessible.selectable: true
     Accessible.selected: selected
     Accessible.onPressAction: tap()

@@ -33,7 +33,8 @@ Item {
         leftPadding: 12
         rightPadding: 6 + actions.width + 12
         Accessible.role: Accessible.Button
-        Accessible.name: row.name + "，" + row.detail
+        //: A file name, then its size and date.
+        Accessible.name: qsTr("%1，%2").arg(row.name).arg(row.detail)
         Accessible.onPressAction: clicked()
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
