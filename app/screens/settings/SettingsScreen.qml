@@ -78,6 +78,14 @@ Page {
                 checked: AppStateProvider.state.highContrast
                 onToggled: AppStateProvider.state.highContrast = checked
             }
+            SettingsEntry {
+                objectName: "languageEntry"
+                Layout.fillWidth: true
+                iconName: "language"
+                text: qsTr("语言")
+                value: language.nameOf(Language.choice)
+                onClicked: language.open()
+            }
 
             Heading { text: qsTr("保存位置") }
             SettingsEntry {
@@ -128,6 +136,11 @@ Page {
         id: deviceName
         current: settings.deviceName
         onSubmitted: name => settings.setDeviceName(name)
+    }
+    LanguageDialog {
+        id: language
+        choice: Language.choice
+        onChosen: choice => AppStateProvider.state.language = choice
     }
     FolderChoiceDialog {
         id: fileFolder

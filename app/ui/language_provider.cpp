@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/language_provider.h"
+
+#include <QQmlEngine>
+
+namespace parlo {
+namespace {
+
+UiLanguage::Language languageFor(const QString &choice)
+{
+    if (choice == QLatin1String("en"))
+        return UiLanguage::Language::English;
+    if (choice == QLatin1String("zh_CN"))
+        return UiLanguage::Language::Chinese;
+    return UiLanguage::forSystem();
+}
+
+} // namespace
+
+LanguageProvider::LanguageProvider(QQmlEngine *engine, QObject *parent) : QObject(parent), _engine(engine)
+{
+    _language.use(languageFor(_choice));
+}
+
+void LanguageProvider::setChoice(const QString &choice)
+{
+    if (_choice == choice)
+        return;
+    _choice = choice;
+    const UiLanguage::Language language = languageFor(choice);
+    if (language != _language.current()) {
+        _language.use(language);
+        if (_engine)
+            _engine->retranslate();
+    }
+    emit choiceChanged();
+}
+
+QString LanguageProvider::current() const
+{
+    return _language.current() == UiLanguage::Language::English ? QStringLiteral("en")
+                                                                : QStringLiteral("zh_CN");
+}
+
+} // namespace parlo
