@@ -27,13 +27,21 @@ void LanguageProvider::setChoice(const QString &choice)
     if (_choice == choice)
         return;
     _choice = choice;
-    const UiLanguage::Language language = languageFor(choice);
-    if (language != _language.current()) {
-        _language.use(language);
-        if (_engine)
-            _engine->retranslate();
-    }
     emit choiceChanged();
+    // Retranslating evaluates every binding again: not from inside the binding
+    // that may be writing this choice.
+    QMetaObject::invokeMethod(this, &LanguageProvider::_apply, Qt::QueuedConnection);
+}
+
+void LanguageProvider::_apply()
+{
+    const UiLanguage::Language language = languageFor(_choice);
+    if (language == _language.current())
+        return;
+    _language.use(language);
+    if (_engine)
+        _engine->retranslate();
+    emit currentChanged();
 }
 
 QString LanguageProvider::current() const

@@ -22,7 +22,7 @@ class LanguageProvider : public QObject {
     // "" follows the system; "zh_CN" and "en" name a language.
     Q_PROPERTY(QString choice READ choice WRITE setChoice NOTIFY choiceChanged)
     // The language in use: "zh_CN" or "en".
-    Q_PROPERTY(QString current READ current NOTIFY choiceChanged)
+    Q_PROPERTY(QString current READ current NOTIFY currentChanged)
 
 public:
     explicit LanguageProvider(QQmlEngine *engine, QObject *parent = nullptr);
@@ -34,8 +34,11 @@ public:
 
 signals:
     void choiceChanged();
+    void currentChanged();
 
 private:
+    void _apply();
+
     QPointer<QQmlEngine> _engine;
     UiLanguage _language;
     QString _choice;
