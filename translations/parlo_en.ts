@@ -1173,7 +1173,7 @@
     </message>
     <message>
         <source>用于登录和被好友搜索，修改时会检查是否重复</source>
-        <translation>Used to sign in and for friends to find you; a change is checked for duplicates</translation>
+        <translation>For signing in and for friends to find you; must be unique</translation>
     </message>
     <message>
         <source>保存</source>

@@ -45,6 +45,7 @@ AppDialog {
                 implicitHeight: 46
                 leftPadding: 12
                 rightPadding: 12
+                activeFocusOnTab: true
                 text: dialog.nameOf(modelData)
                 Accessible.role: Accessible.RadioButton
                 Accessible.name: text
