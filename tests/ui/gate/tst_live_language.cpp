@@ -4,6 +4,7 @@
 // settings page, the sign-in screen), is remembered, and English texts fit
 // where the Chinese ones did.
 
+#include "accessibility_walk.h"
 #include "app_state_provider.h"
 #include "coro_test.h"
 #include "find_item.h"
@@ -133,6 +134,9 @@ class LiveLanguageTest : public QObject {
         QObject *dialog =
             _find(window, "settingsScreen")->findChild<QObject *>(QStringLiteral("languageDialog"));
         QTRY_VERIFY(isOpen(dialog));
+        // Named, and every option reached by Tab.
+        const QStringList faults = accessibilityFaults(window);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         _clickWhenShown(window, option);
         QTRY_VERIFY(!dialog->property("visible").toBool());
     }

@@ -345,8 +345,10 @@ bool actOnAccount(QObject *root, const QString &action)
         return true;
     if (action == QLatin1String("profile"))
         return press(root, "profileEntry");
-    if (action == QLatin1String("language"))
+    if (action == QLatin1String("language")) {
+        settle(600); // the page takes the focus once it has slid in; the dialog takes it after
         return press(root, "languageEntry");
+    }
     if (!press(root, "storageEntry"))
         return false;
     if (action == QLatin1String("storage"))
