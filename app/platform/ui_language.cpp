@@ -26,13 +26,16 @@ void UiLanguage::use(Language language)
         QCoreApplication::removeTranslator(_translator.get());
         _translator.reset();
     }
-    _current = language;
+    _current = Language::Chinese;
     if (language == Language::Chinese)
         return;
+    // Without its translation (never in a sound build) the texts stay Chinese.
     auto translator = std::make_unique<QTranslator>();
     if (translator->load(QStringLiteral(":/i18n/parlo_en.qm")) &&
-        QCoreApplication::installTranslator(translator.get()))
+        QCoreApplication::installTranslator(translator.get())) {
         _translator = std::move(translator);
+        _current = language;
+    }
 }
 
 } // namespace parlo

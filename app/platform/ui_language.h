@@ -22,6 +22,7 @@ public:
     // Puts the translation of `language` in place of the one in use; the
     // application then receives QEvent::LanguageChange.
     void use(Language language);
+    // The language the texts are in now.
     Language current() const { return _current; }
 
 private:

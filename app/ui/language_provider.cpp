@@ -41,13 +41,6 @@ void LanguageProvider::_apply()
     _language.use(language);
     if (_engine)
         _engine->retranslate();
-    emit currentChanged();
-}
-
-QString LanguageProvider::current() const
-{
-    return _language.current() == UiLanguage::Language::English ? QStringLiteral("en")
-                                                                : QStringLiteral("zh_CN");
 }
 
 } // namespace parlo

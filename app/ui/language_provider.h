@@ -21,8 +21,6 @@ class LanguageProvider : public QObject {
     QML_SINGLETON
     // "" follows the system; "zh_CN" and "en" name a language.
     Q_PROPERTY(QString choice READ choice WRITE setChoice NOTIFY choiceChanged)
-    // The language in use: "zh_CN" or "en".
-    Q_PROPERTY(QString current READ current NOTIFY currentChanged)
 
 public:
     explicit LanguageProvider(QQmlEngine *engine, QObject *parent = nullptr);
@@ -30,11 +28,9 @@ public:
 
     QString choice() const { return _choice; }
     void setChoice(const QString &choice);
-    QString current() const;
 
 signals:
     void choiceChanged();
-    void currentChanged();
 
 private:
     void _apply();
