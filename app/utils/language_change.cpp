@@ -4,29 +4,41 @@
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
 namespace parlo {
 namespace {
 
-// Watches the application object; a child of the owner, so it goes with it.
-class LanguageChangeFilter : public QObject {
+// One filter for the whole application (a filter on the application object sees
+// every event of every object), announcing its language changes.
+class LanguageChangeNotifier : public QObject {
+    Q_OBJECT
+
 public:
-    LanguageChangeFilter(QObject *owner, std::function<void()> changed)
-        : QObject(owner), _changed(std::move(changed))
+    static LanguageChangeNotifier *instance()
     {
-        QCoreApplication::instance()->installEventFilter(this);
+        static QPointer<LanguageChangeNotifier> notifier;
+        if (!notifier)
+            notifier = new LanguageChangeNotifier(QCoreApplication::instance());
+        return notifier;
     }
+
+signals:
+    void changed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == QCoreApplication::instance() && event->type() == QEvent::LanguageChange)
-            _changed();
+        if (event->type() == QEvent::LanguageChange && watched == parent())
+            emit changed();
         return false;
     }
 
 private:
-    std::function<void()> _changed;
+    explicit LanguageChangeNotifier(QObject *application) : QObject(application)
+    {
+        application->installEventFilter(this);
+    }
 };
 
 } // namespace
@@ -34,7 +46,8 @@ private:
 void onLanguageChange(QObject *owner, std::function<void()> changed)
 {
     if (QCoreApplication::instance())
-        new LanguageChangeFilter(owner, std::move(changed));
+        QObject::connect(LanguageChangeNotifier::instance(), &LanguageChangeNotifier::changed, owner,
+                         std::move(changed));
 }
 
 void refreshOnLanguageChange(QAbstractItemModel *model)
@@ -47,3 +60,5 @@ void refreshOnLanguageChange(QAbstractItemModel *model)
 }
 
 } // namespace parlo
+
+#include "language_change.moc"
