@@ -51,7 +51,13 @@ ApplicationWindow {
         argumentsGiven = true
     }
 
-    // The user's display settings: the high-contrast switch and the text size.
+    // The user's display settings: the language, the high-contrast switch and the text size.
+    Binding {
+        target: Language
+        property: "choice"
+        when: root.argumentsGiven
+        value: root.argumentsGiven ? AppStateProvider.state.language : ""
+    }
     Binding {
         target: Theme
         property: "highContrastChosen"

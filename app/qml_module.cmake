@@ -17,6 +17,7 @@ qt_add_qml_module(app
     ui/formatters.h ui/formatters.cpp
     ui/rounded_image.h ui/rounded_image.cpp
     ui/theme_provider.h ui/theme_provider.cpp
+    ui/language_provider.h ui/language_provider.cpp
     ui/toast_queue.h ui/toast_queue.cpp
     ui/first_frame.h ui/first_frame.cpp
     ui/clipboard.h ui/clipboard.cpp
@@ -146,6 +147,7 @@ qt_add_qml_module(app
     screens/settings/SwitchMark.qml
     screens/settings/DeviceNameDialog.qml
     screens/settings/FolderChoiceDialog.qml
+    screens/settings/LanguageDialog.qml
     screens/settings/DeleteAccountDialog.qml
     screens/storage/StorageScreen.qml
     screens/storage/StorageHeading.qml

@@ -2,6 +2,7 @@
 // parlo-cli [OPTIONS] COMMAND [ARGUMENTS]: the Parlo client on the command line,
 // over the same core as the app. `parlo-cli --help` describes it.
 
+#include "platform/ui_language.h"
 #include "program.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,9 @@ int main(int argc, char *argv[])
     // The app's names: without a profile, both share the per-user store.
     QCoreApplication::setApplicationName(QStringLiteral("Parlo"));
     QCoreApplication::setOrganizationName(QStringLiteral("Parlo"));
+    // The error texts of the shared core speak the system's language, as in the app.
+    parlo::UiLanguage language;
+    language.use(parlo::UiLanguage::forSystem());
     QStringList words = QCoreApplication::arguments();
     words.removeFirst();
     // Started inside the loop, so that its exit status always reaches exec().

@@ -4,12 +4,14 @@
 #include "models/display_name.h"
 #include "models/record_reader.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 
 QString Conversation::displayName() const
 {
     if (isOwnDevice())
-        return deviceName.value_or(QStringLiteral("设备"));
+        return deviceName.value_or(QCoreApplication::translate("Conversation", "设备"));
     return nicknameOr(peerNickname, peerUsername);
 }
 

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "models/record_reader.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 
 // The text is what a user sees through friendlyError: the reply was not what the client speaks.
 RecordFormatError::RecordFormatError(std::string key)
-    : std::runtime_error("服务器返回异常，请稍后重试"), _key(std::move(key))
+    : std::runtime_error(
+          QCoreApplication::translate("RecordReader", "服务器返回异常，请稍后重试").toStdString()),
+      _key(std::move(key))
 {
 }
 

@@ -4,6 +4,7 @@
 #include "utils/errors.h"
 #include "utils/json_text.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <optional>
 
@@ -55,10 +56,10 @@ void checkEnvelope(const nlohmann::json &body)
         const auto message = body.find("message");
         throw ApiException(message != body.end() && message->is_string()
                                ? QString::fromStdString(message->get<std::string>())
-                               : QStringLiteral("未知错误"));
+                               : QCoreApplication::translate("Envelope", "未知错误"));
     }
     if (body.is_string() && QString::fromStdString(body.get<std::string>()).trimmed().startsWith(u'<'))
-        throw ApiException(QStringLiteral("服务器返回异常，请稍后重试"));
+        throw ApiException(QCoreApplication::translate("Envelope", "服务器返回异常，请稍后重试"));
 }
 
 } // namespace parlo

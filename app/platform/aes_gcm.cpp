@@ -3,6 +3,7 @@
 
 #include "platform/storage_error.h"
 
+#include <QCoreApplication>
 #include <memory>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -29,11 +30,11 @@ auto *bytes(const QByteArray &data)
 CipherContext start(const QByteArray &key, const QByteArray &nonce, bool sealing)
 {
     if (key.size() != aesKeySize)
-        throw StorageError(QStringLiteral("本地密钥已损坏"));
+        throw StorageError(QCoreApplication::translate("AesGcm", "本地密钥已损坏"));
     CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
     if (!context || EVP_CipherInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, bytes(key), bytes(nonce),
                                       sealing ? 1 : 0) != 1)
-        throw StorageError(QStringLiteral("无法使用本地密钥"));
+        throw StorageError(QCoreApplication::translate("AesGcm", "无法使用本地密钥"));
     return context;
 }
 
@@ -43,7 +44,7 @@ QByteArray gcmSeal(const QByteArray &key, const QByteArray &plain)
 {
     QByteArray sealed(nonceSize + plain.size() + tagSize, Qt::Uninitialized);
     if (RAND_bytes(bytes(sealed), nonceSize) != 1)
-        throw StorageError(QStringLiteral("无法生成随机数"));
+        throw StorageError(QCoreApplication::translate("AesGcm", "无法生成随机数"));
     const auto context = start(key, sealed.left(nonceSize), true);
     int length = 0;
     int tail = 0;
@@ -52,7 +53,7 @@ QByteArray gcmSeal(const QByteArray &key, const QByteArray &plain)
         EVP_EncryptFinal_ex(context.get(), bytes(sealed) + nonceSize + length, &tail) != 1 ||
         EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, tagSize,
                             bytes(sealed) + nonceSize + plain.size()) != 1)
-        throw StorageError(QStringLiteral("无法保护登录信息"));
+        throw StorageError(QCoreApplication::translate("AesGcm", "无法保护登录信息"));
     return sealed;
 }
 

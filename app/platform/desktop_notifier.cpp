@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktop_notifier.h"
 
+#include <QCoreApplication>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -43,7 +44,8 @@ void DesktopNotifier::_send(const DesktopNotice &notice)
     _sending.insert(notice.key, std::nullopt);
     QDBusMessage call =
         QDBusMessage::createMethodCall(notifyService, notifyPath, notifyInterface, QStringLiteral("Notify"));
-    const QStringList actions{QStringLiteral("default"), QStringLiteral("打开")};
+    const QStringList actions{QStringLiteral("default"),
+                              QCoreApplication::translate("DesktopNotifier", "打开")};
     const QVariantMap hints{{QStringLiteral("desktop-entry"), desktopEntry},
                             {QStringLiteral("category"), QStringLiteral("im.received")}};
     call << QStringLiteral("Parlo") << _ids.value(notice.key, 0u) << desktopEntry << notice.title

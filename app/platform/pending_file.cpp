@@ -25,9 +25,21 @@ namespace parlo {
 
 namespace {
 
-const QString noSpace = QStringLiteral("磁盘空间不足");
-const QString noPermission = QStringLiteral("没有写入权限");
-const QString notAFolder = QStringLiteral("不是文件夹");
+// Translated where used: a translator installed later still applies.
+QString noSpace()
+{
+    return QCoreApplication::translate("PendingFile", "磁盘空间不足");
+}
+
+QString noPermission()
+{
+    return QCoreApplication::translate("PendingFile", "没有写入权限");
+}
+
+QString notAFolder()
+{
+    return QCoreApplication::translate("PendingFile", "不是文件夹");
+}
 
 bool processRunning(qint64 pid)
 {
@@ -51,10 +63,10 @@ QString folderProblem(const QString &folder)
     while (!info.exists() && !info.isRoot() && info.absolutePath() != info.absoluteFilePath())
         info = QFileInfo(info.absolutePath());
     if (info.exists() && !info.isDir())
-        return notAFolder;
+        return notAFolder();
     if (!info.isWritable())
-        return noPermission;
-    return QStringLiteral("无法写入");
+        return noPermission();
+    return QCoreApplication::translate("PendingFile", "无法写入");
 }
 
 QString writeProblem(const QString &folder, const QFile &file, qint64 bytes)
@@ -62,7 +74,7 @@ QString writeProblem(const QString &folder, const QFile &file, qint64 bytes)
     // The file's own error does not always say (an unnamed file's write error reads "Unknown error").
     const QStorageInfo volume(folder);
     if (file.error() == QFileDevice::ResourceError || (volume.isValid() && volume.bytesAvailable() < bytes))
-        return noSpace;
+        return noSpace();
     return file.errorString();
 }
 
@@ -72,13 +84,13 @@ QString errnoProblem(int error)
     switch (error) {
     case ENOSPC:
     case EDQUOT:
-        return noSpace;
+        return noSpace();
     case EACCES:
     case EPERM:
     case EROFS:
-        return noPermission;
+        return noPermission();
     case ENOTDIR:
-        return notAFolder;
+        return notAFolder();
     default:
         return QString::fromLocal8Bit(strerror(error));
     }
@@ -144,7 +156,8 @@ PendingFile::~PendingFile()
 
 void PendingFile::_fail(const QString &reason) const
 {
-    throw StorageError(QStringLiteral("无法保存到“%1”：%2").arg(QDir::toNativeSeparators(_folder), reason));
+    throw StorageError(QCoreApplication::translate("PendingFile", "无法保存到“%1”：%2")
+                           .arg(QDir::toNativeSeparators(_folder), reason));
 }
 
 void PendingFile::write(const QByteArray &bytes)

@@ -3,6 +3,7 @@
 
 #include "platform/storage_error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -71,7 +72,7 @@ nlohmann::ordered_json PreferencesStore::_read() const
     if (!file.exists())
         return nlohmann::ordered_json::object();
     if (!file.open(QIODevice::ReadOnly))
-        throw StorageError(QStringLiteral("无法读取本地设置"));
+        throw StorageError(QCoreApplication::translate("PreferencesStore", "无法读取本地设置"));
     const QByteArray text = file.readAll();
     auto values = nlohmann::ordered_json::parse(text.begin(), text.end(), nullptr, false);
     return values.is_object() ? values : nlohmann::ordered_json::object();
@@ -84,7 +85,7 @@ void PreferencesStore::_write(const nlohmann::ordered_json &values) const
                          file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
                          file.write(QByteArray::fromStdString(values.dump())) >= 0 && file.commit();
     if (!written)
-        throw StorageError(QStringLiteral("无法保存本地设置"));
+        throw StorageError(QCoreApplication::translate("PreferencesStore", "无法保存本地设置"));
 }
 
 } // namespace parlo

@@ -3,6 +3,8 @@
 
 #include "platform/storage_error.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 
 namespace {
@@ -26,11 +28,11 @@ QCoro::Task<QString> SecretProtector::protect(QString secret)
 QCoro::Task<QString> SecretProtector::unprotect(QString stored)
 {
     if (!isProtected(stored))
-        throw StorageError(QStringLiteral("登录信息未受保护"));
+        throw StorageError(QCoreApplication::translate("SecretProtector", "登录信息未受保护"));
     const auto decoded = QByteArray::fromBase64Encoding(stored.mid(protectedTag.size()).toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        throw StorageError(QStringLiteral("无法读取本地保存的登录信息"));
+        throw StorageError(QCoreApplication::translate("SecretProtector", "无法读取本地保存的登录信息"));
     co_return QString::fromUtf8(co_await _open(*decoded));
 }
 

@@ -4,6 +4,8 @@
 #include "platform/storage_error.h"
 #include "platform/user_key.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 
 SecretProtector::SecretProtector(const StorageLocation &location) : _key(std::make_unique<UserKey>(location))
@@ -21,7 +23,7 @@ QCoro::Task<QByteArray> SecretProtector::_open(QByteArray sealed)
 {
     auto plain = gcmOpen(co_await _key->get(), sealed);
     if (!plain)
-        throw StorageError(QStringLiteral("无法读取本地保存的登录信息"));
+        throw StorageError(QCoreApplication::translate("SecretProtector", "无法读取本地保存的登录信息"));
     co_return *plain;
 }
 

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 // dpapi.h needs the types of windows.h.
+#include <QCoreApplication>
 #include <dpapi.h>
 
 namespace parlo {
@@ -21,8 +22,9 @@ QByteArray crypt(const QByteArray &input, bool protect)
             ? CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)
             : CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out);
     if (!done)
-        throw StorageError(protect ? QStringLiteral("无法保护登录信息")
-                                   : QStringLiteral("无法读取本地保存的登录信息"));
+        throw StorageError(
+            protect ? QCoreApplication::translate("SecretProtector", "无法保护登录信息")
+                    : QCoreApplication::translate("SecretProtector", "无法读取本地保存的登录信息"));
     QByteArray result(reinterpret_cast<const char *>(out.pbData), qsizetype(out.cbData));
     SecureZeroMemory(out.pbData, out.cbData);
     LocalFree(out.pbData);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <stdexcept>
 
@@ -15,14 +16,20 @@ public:
 // One stored value of the wrong type; the other values are sound.
 class DamagedValue : public StorageError {
 public:
-    explicit DamagedValue(const QString &key) : StorageError(QStringLiteral("本地设置“%1”已损坏").arg(key)) {}
+    explicit DamagedValue(const QString &key)
+        : StorageError(QCoreApplication::translate("StorageError", "本地设置“%1”已损坏").arg(key))
+    {
+    }
 };
 
 // The key of the stored secrets is in the system keychain, which does not answer
 // now (locked, busy or slow). The secrets are intact and open once it answers.
 class KeychainUnavailable : public StorageError {
 public:
-    KeychainUnavailable() : StorageError(QStringLiteral("系统钥匙串没有响应，请解锁后重试")) {}
+    KeychainUnavailable()
+        : StorageError(QCoreApplication::translate("StorageError", "系统钥匙串没有响应，请解锁后重试"))
+    {
+    }
 };
 
 } // namespace parlo

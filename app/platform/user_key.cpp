@@ -4,6 +4,7 @@
 #include "platform/keychain.h"
 #include "platform/storage_error.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +42,7 @@ QCoro::Task<QByteArray> UserKey::get()
         read = co_await keychain->read();
     if (read.answer == Keychain::Answer::Holds) {
         if (read.key.size() != keySize)
-            throw StorageError(QStringLiteral("本地密钥已损坏"));
+            throw StorageError(QCoreApplication::translate("UserKey", "本地密钥已损坏"));
         _markKeychain(); // for keys kept there before the mark existed
         _key = read.key;
         co_return _key;
@@ -57,7 +58,7 @@ QCoro::Task<QByteArray> UserKey::get()
 
     QByteArray key(keySize, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char *>(key.data()), int(keySize)) != 1)
-        throw StorageError(QStringLiteral("无法生成随机数"));
+        throw StorageError(QCoreApplication::translate("UserKey", "无法生成随机数"));
     bool inKeychain = false;
     if (read.answer == Keychain::Answer::Empty && _markKeychain())
         inKeychain = co_await keychain->write(key);
@@ -89,7 +90,8 @@ void UserKey::_writeFile(const QByteArray &key) const
                          file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
                          file.write(key) == key.size() && file.commit();
     if (!written)
-        throw StorageError(QStringLiteral("无法保存本地密钥“%1”").arg(QDir::toNativeSeparators(path)));
+        throw StorageError(QCoreApplication::translate("UserKey", "无法保存本地密钥“%1”")
+                               .arg(QDir::toNativeSeparators(path)));
 }
 
 bool UserKey::_markKeychain() const

@@ -14,8 +14,8 @@ AuthLayout {
 
     signal registerRequested()
 
-    title: "欢迎回来"
-    subtitle: "登录后继续安全传输"
+    title: qsTr("欢迎回来")
+    subtitle: qsTr("登录后继续安全传输")
 
     LoginScreenState {
         id: form
@@ -25,21 +25,21 @@ AuthLayout {
     AppTextField {
         id: username
         objectName: "username"
-        placeholderText: "用户名"
+        placeholderText: qsTr("用户名")
         focus: true
         onAccepted: password.forceActiveFocus()
     }
     AppTextField {
         id: password
         objectName: "password"
-        placeholderText: "密码"
+        placeholderText: qsTr("密码")
         echoMode: TextInput.Password
         onAccepted: form.signIn(username.text, password.text)
     }
     AuthError {
         objectName: "expiredLine"
         visible: AppStateProvider.state.sessionExpired
-        message: "登录已失效，请重新登录"
+        message: qsTr("登录已失效，请重新登录")
     }
     AuthError {
         objectName: "errorLine"
@@ -49,7 +49,7 @@ AuthLayout {
     AppButton {
         objectName: "submit"
         Layout.topMargin: 8
-        text: "登录"
+        text: qsTr("登录")
         busy: form.busy
         // Left enabled while busy, so that it keeps the focus: the form ignores repeats.
         onClicked: form.signIn(username.text, password.text)
@@ -59,13 +59,13 @@ AuthLayout {
         spacing: 2
         AppText {
             anchors.verticalCenter: parent.verticalCenter
-            text: "还没有账号？"
+            text: qsTr("还没有账号？")
             font: Theme.fonts.of(13)
             color: Theme.colors.textSecondary
         }
         AppTextButton {
             objectName: "openRegister"
-            text: "注册"
+            text: qsTr("注册")
             onClicked: screen.registerRequested()
         }
     }

@@ -12,8 +12,8 @@ AuthLayout {
     objectName: "registerScreen"
     property alias form: form
 
-    title: "创建账号"
-    subtitle: "需要一枚邀请码才能加入"
+    title: qsTr("创建账号")
+    subtitle: qsTr("需要一枚邀请码才能加入")
     backVisible: true
     // The stack gives the page itself the focus; the first field is where typing starts.
     StackView.onActivated: username.forceActiveFocus()
@@ -30,21 +30,21 @@ AuthLayout {
     AppTextField {
         id: username
         objectName: "username"
-        placeholderText: "用户名"
+        placeholderText: qsTr("用户名")
         focus: true
         onAccepted: password.forceActiveFocus()
     }
     AppTextField {
         id: password
         objectName: "password"
-        placeholderText: "密码"
+        placeholderText: qsTr("密码")
         echoMode: TextInput.Password
         onAccepted: inviteCode.forceActiveFocus()
     }
     AppTextField {
         id: inviteCode
         objectName: "inviteCode"
-        placeholderText: "邀请码"
+        placeholderText: qsTr("邀请码")
         onAccepted: form.submit(username.text, password.text, inviteCode.text)
     }
     AuthError {
@@ -55,7 +55,7 @@ AuthLayout {
     AppButton {
         objectName: "submit"
         Layout.topMargin: 8
-        text: "注册"
+        text: qsTr("注册")
         busy: form.busy
         // Left enabled while busy, so that it keeps the focus: the form ignores repeats.
         onClicked: form.submit(username.text, password.text, inviteCode.text)

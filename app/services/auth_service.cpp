@@ -8,6 +8,8 @@
 #include "services/result_fields.h"
 #include "utils/errors.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 
 namespace {
@@ -17,7 +19,10 @@ constexpr qsizetype publicKeySize = 32;
 
 // What the server keeps for the account does not decode or open: damaged, or
 // written by a faulty client.
-const QString damagedAccountText = QStringLiteral("账号数据损坏，无法登录");
+QString damagedAccountText()
+{
+    return QCoreApplication::translate("AuthService", "账号数据损坏，无法登录");
+}
 
 QByteArray accountBytes(const QString &base64, qsizetype size = -1)
 {
@@ -27,7 +32,7 @@ QByteArray accountBytes(const QString &base64, qsizetype size = -1)
             return bytes;
     } catch (const CryptoFormatError &) {
     }
-    throw ApiException(damagedAccountText);
+    throw ApiException(damagedAccountText());
 }
 
 // The request bodies: every member is a string, in the order given.
@@ -92,7 +97,8 @@ QCoro::Task<SessionData> AuthService::login(QString username, QString password)
     requireAlive(life);
     const QByteArray salt = accountBytes(requireString(saltText));
     if (salt.size() < crypto::argon2MinSaltSize)
-        throw ApiException(QStringLiteral("该账号的密码盐短于 8 字节，本客户端无法登录"));
+        throw ApiException(
+            QCoreApplication::translate("AuthService", "该账号的密码盐短于 8 字节，本客户端无法登录"));
     QByteArray masterKey = co_await _crypto.deriveMasterKey(password, salt);
     const crypto::WipeGuard wipeMasterKey(masterKey);
     requireAlive(life);
@@ -110,7 +116,7 @@ QCoro::Task<SessionData> AuthService::login(QString username, QString password)
     try {
         session.keyPair.privateKey = co_await _crypto.decryptPrivateKey(masterKey, encPriv);
     } catch (const CryptoError &) {
-        throw ApiException(damagedAccountText);
+        throw ApiException(damagedAccountText());
     }
     requireAlive(life);
     session.username = requireString(result, "username");

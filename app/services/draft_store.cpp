@@ -5,6 +5,7 @@
 #include "platform/storage_error.h"
 #include "services/account_folder.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,10 +64,10 @@ void DraftStore::write(const QString &sealed) const
         return;
     }
     if (!QDir().mkpath(QFileInfo(_path).path()))
-        throw StorageError(QStringLiteral("无法保存草稿"));
+        throw StorageError(QCoreApplication::translate("DraftStore", "无法保存草稿"));
     QSaveFile file(_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(sealed.toLatin1()) < 0 || !file.commit())
-        throw StorageError(QStringLiteral("无法保存草稿"));
+        throw StorageError(QCoreApplication::translate("DraftStore", "无法保存草稿"));
 }
 
 void DraftStore::remove() const

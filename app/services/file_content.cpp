@@ -4,6 +4,7 @@
 #include "utils/errors.h"
 #include "utils/large_buffer.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -71,7 +72,7 @@ std::optional<QByteArray> readWhole(std::shared_ptr<ContentReader> reader, qint6
 
 QString unreadableFileText()
 {
-    return QStringLiteral("无法读取文件");
+    return QCoreApplication::translate("FileContent", "无法读取文件");
 }
 
 FileContent::FileContent(QByteArray bytes) : _bytes(std::move(bytes)), _size(_bytes.size()) {}

@@ -7,6 +7,7 @@
 #include "services/saved_file_names.h"
 #include "utils/errors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -20,7 +21,7 @@ QString publishUnique(PendingFile &file, const QString &folder, const QString &n
         if (file.publish(target))
             return target;
     }
-    throw StorageError(QStringLiteral("无法保存文件"));
+    throw StorageError(QCoreApplication::translate("FileSaving", "无法保存文件"));
 }
 
 QStringList SaveFolders::forFile(bool isPicture) const
@@ -36,9 +37,10 @@ QString lanFileNotice(const Message &message, const SaveFolders &folders)
     // Where the receiving side put it on arrival.
     for (const QString &folder : {folders.fileDir.value_or(QString()), folders.downloadFolder}) {
         if (name && !folder.isEmpty() && QFileInfo(QDir(folder).filePath(*name)).isFile())
-            return QStringLiteral("该文件已自动保存到下载目录");
+            return QCoreApplication::translate("FileSaving", "该文件已自动保存到下载目录");
     }
-    return QStringLiteral("本机没有这个文件：它经局域网直接发送，只保存在收到它的电脑上");
+    return QCoreApplication::translate("FileSaving",
+                                       "本机没有这个文件：它经局域网直接发送，只保存在收到它的电脑上");
 }
 
 QCoro::Task<QString> saveMessageFile(FileService files, Message message, QString peerPublicKey,
@@ -48,12 +50,12 @@ QCoro::Task<QString> saveMessageFile(FileService files, Message message, QString
     if (metadata.viaLan)
         throw ApiException(lanFileNotice(message, folders));
     if (!metadata.fileId || !metadata.encryptedFileKey)
-        throw ApiException(QStringLiteral("该消息没有可下载的文件副本"));
+        throw ApiException(QCoreApplication::translate("FileSaving", "该消息没有可下载的文件副本"));
 
     // The name comes from the sender: it never leaves the chosen folder.
     const std::optional<QString> name = safeFileName(metadata.originalName.value_or(message.content));
     if (!name)
-        throw StorageError(QStringLiteral("文件名无效"));
+        throw StorageError(QCoreApplication::translate("FileSaving", "文件名无效"));
     const bool isPicture = message.type == QLatin1String("image");
     co_return co_await files.downloadDecryptedFileInto(*metadata.encryptedFileKey, *metadata.fileId,
                                                        peerPublicKey, folders.forFile(isPicture), *name);

@@ -5,12 +5,15 @@
 #include "services/file_streams.h"
 #include "utils/errors.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 
 QString fileTooLargeText()
 {
     const double mebibytes = double(maxFileBytes) / (1024.0 * 1024.0);
-    return QStringLiteral("文件过大，单次最多发送 %1 MB").arg(mebibytes, 0, 'f', 1);
+    return QCoreApplication::translate("FileSending", "文件过大，单次最多发送 %1 MB")
+        .arg(mebibytes, 0, 'f', 1);
 }
 
 bool isImageFileName(const QString &name)

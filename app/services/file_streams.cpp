@@ -8,6 +8,7 @@
 #include "services/file_saving.h"
 #include "utils/errors.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QList>
@@ -137,12 +138,14 @@ struct OpeningSink::State {
     {
         QFile source(sourceFile);
         if (!source.open(QIODevice::ReadOnly) && !error)
-            error = std::make_exception_ptr(StorageError(QStringLiteral("无法读取缓存的文件")));
+            error = std::make_exception_ptr(
+                StorageError(QCoreApplication::translate("FileStreams", "无法读取缓存的文件")));
         QByteArray buffer(piece, Qt::Uninitialized);
         while (source.isOpen() && !source.atEnd() && !error) {
             const qint64 got = source.read(buffer.data(), piece);
             if (got <= 0) {
-                error = std::make_exception_ptr(StorageError(QStringLiteral("无法读取缓存的文件")));
+                error = std::make_exception_ptr(
+                    StorageError(QCoreApplication::translate("FileStreams", "无法读取缓存的文件")));
                 break;
             }
             feed(QByteArray::fromRawData(buffer.constData(), qsizetype(got)));
@@ -208,7 +211,7 @@ struct OpeningSink::State {
     QStringList spareFolders; // where the file goes on when its folder fails it
     QString sourceFile;       // the rest of the box, when it lies in a file
     qint64 written = 0;
-    QString failure = QStringLiteral("无法保存文件");
+    QString failure = QCoreApplication::translate("FileStreams", "无法保存文件");
     std::exception_ptr error;
 };
 

@@ -9,6 +9,7 @@
 #include "utils/errors.h"
 #include "utils/next_signal.h"
 
+#include <QCoreApplication>
 #include <stdexcept>
 
 namespace parlo {
@@ -48,7 +49,7 @@ QCoro::Task<QString> openAndWrite(FileCipher cipher, QStringList folders, nlohma
     const QString encryptedFileKey = fields.requiredText("encryptedFileKey");
     const std::optional<QString> name = safeFileName(fields.requiredText("fileName"));
     if (!name)
-        throw ApiException(QStringLiteral("文件名无效"));
+        throw ApiException(QCoreApplication::translate("LanFileSaver", "文件名无效"));
     QByteArray fileKey = co_await cipher.openFileKey(encryptedFileKey, std::move(senderPub));
     const auto file = std::make_unique<OpeningSink>(fileKey, std::move(folders));
     crypto::wipe(fileKey);
@@ -63,7 +64,8 @@ QCoro::Task<QString> openAndWrite(FileCipher cipher, QStringList folders, nlohma
 } // namespace
 
 LanFileNotSaved::LanFileNotSaved(const QString &sender, const QString &fileName, const QString &reason)
-    : ApiException(QStringLiteral("未能保存 %1 通过局域网发来的文件“%2”：%3").arg(sender, fileName, reason))
+    : ApiException(QCoreApplication::translate("LanFileSaver", "未能保存 %1 通过局域网发来的文件“%2”：%3")
+                       .arg(sender, fileName, reason))
 {
 }
 

@@ -3,6 +3,7 @@
 
 #include "utils/errors.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +55,7 @@ void PartialFileSink::start(qint64 offset, qint64)
 {
     // A range that leaves a gap, or none that can be read, cannot continue what is kept.
     if (offset < 0 || offset > _held) {
-        _fail(QStringLiteral("服务器返回的范围无效"));
+        _fail(QCoreApplication::translate("PartialDownloads", "服务器返回的范围无效"));
         return;
     }
     if (!_file.resize(offset) || !_file.seek(offset))
@@ -70,7 +71,8 @@ void PartialFileSink::write(QByteArray bytes)
 void PartialFileSink::finish()
 {
     if (!_failure.isEmpty())
-        throw ApiException(QStringLiteral("无法缓存下载的文件：%1").arg(_failure));
+        throw ApiException(
+            QCoreApplication::translate("PartialDownloads", "无法缓存下载的文件：%1").arg(_failure));
     _file.close();
 }
 

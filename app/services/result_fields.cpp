@@ -3,13 +3,15 @@
 
 #include "utils/errors.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 
 namespace {
 
 [[noreturn]] void unusable()
 {
-    throw ApiException(QStringLiteral("服务器返回异常，请稍后重试"));
+    throw ApiException(QCoreApplication::translate("ResultFields", "服务器返回异常，请稍后重试"));
 }
 
 const nlohmann::json &member(const nlohmann::json &result, const char *key)

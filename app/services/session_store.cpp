@@ -5,6 +5,8 @@
 #include "platform/secret_protector.h"
 #include "platform/storage_error.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 
 namespace {
@@ -22,7 +24,7 @@ KeyPairData decodeKeyPair(const QString &privateText, const QString &publicText)
 {
     KeyPairData keyPair = KeyPairData::fromBase64(privateText, publicText);
     if (keyPair.privateKey.size() != keySize || keyPair.publicKey.size() != keySize)
-        throw StorageError(QStringLiteral("本地保存的密钥已损坏"));
+        throw StorageError(QCoreApplication::translate("SessionStore", "本地保存的密钥已损坏"));
     return keyPair;
 }
 

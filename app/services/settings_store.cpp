@@ -5,6 +5,7 @@
 #include "platform/preferences_store.h"
 #include "platform/storage_error.h"
 
+#include <QCoreApplication>
 #include <openssl/rand.h>
 
 namespace parlo {
@@ -104,6 +105,20 @@ void SettingsStore::setTextScale(int percent)
     PreferencesStore(_location.folder).set(QStringLiteral("text_scale"), qint64(percent));
 }
 
+QString SettingsStore::language() const
+{
+    return readSetting(_location, QStringLiteral("language"), &PreferencesStore::string).value_or(QString());
+}
+
+void SettingsStore::setLanguage(const QString &choice)
+{
+    PreferencesStore preferences(_location.folder);
+    if (choice.isEmpty())
+        preferences.remove(QStringLiteral("language"));
+    else
+        preferences.set(QStringLiteral("language"), choice);
+}
+
 QCoro::Task<std::optional<QString>> SettingsStore::_get(QString key)
 {
     auto value = readSetting(_location, key, &PreferencesStore::string);
@@ -124,7 +139,7 @@ QString SettingsStore::_generateDeviceId()
 {
     QByteArray bytes(16, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), int(bytes.size())) != 1)
-        throw StorageError(QStringLiteral("无法生成随机数"));
+        throw StorageError(QCoreApplication::translate("SettingsStore", "无法生成随机数"));
     return QString::fromLatin1(bytes.toHex());
 }
 

@@ -31,11 +31,14 @@ public:
     QCoro::Task<> setMessageNotifications(bool on);
 
     // Display settings, read and written at once: the app's own high-contrast
-    // switch (off unless turned on) and the text scale in percent (100 unless set).
+    // switch (off unless turned on), the text scale in percent (100 unless set)
+    // and the interface language chosen ("" unless set: the system's).
     bool highContrast() const;
     void setHighContrast(bool on);
     int textScale() const;
     void setTextScale(int percent);
+    QString language() const;
+    void setLanguage(const QString &choice);
 
     // 32 lower-case hexadecimal digits from 16 random bytes.
     static QString _generateDeviceId();

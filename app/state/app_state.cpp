@@ -7,6 +7,7 @@
 #include "services/account_folder.h"
 #include "services/partial_downloads.h"
 #include "services/result_fields.h"
+#include "utils/language_change.h"
 
 #include <QPointer>
 #include <algorithm>
@@ -60,6 +61,8 @@ AppState::AppState(StorageLocation storage, AppStateOptions options, QObject *pa
     connect(&_realtime, &RealtimeLink::attemptFailed, this, &AppState::_confirmSession);
     connect(&_profile, &ProfileBook::changed, this, &AppState::changed);
     connect(&_keyTrust, &KeyTrust::changed, this, &AppState::changed);
+    // What follows the state shows texts it computes: they are computed again.
+    onLanguageChange(this, [this] { emit changed(); });
 }
 
 AppState::~AppState()
@@ -108,6 +111,7 @@ QCoro::Task<> AppState::loadSettings()
     }
     _messageNotifications = co_await _settings.messageNotifications();
     _highContrast = _settings.highContrast();
+    _language = _settings.language();
     _textScale = std::clamp(_settings.textScale(), minTextScale, maxTextScale);
     emit changed();
     _connectWs();
@@ -400,6 +404,17 @@ void AppState::setHighContrast(bool on)
         return;
     _highContrast = on;
     _settings.setHighContrast(on);
+    emit changed();
+}
+
+void AppState::setLanguage(const QString &choice)
+{
+    const QString known =
+        choice == QLatin1String("zh_CN") || choice == QLatin1String("en") ? choice : QString();
+    if (_language == known)
+        return;
+    _language = known;
+    _settings.setLanguage(known);
     emit changed();
 }
 

@@ -59,6 +59,8 @@ class AppState : public QObject {
     Q_PROPERTY(QString serverUrl READ serverUrl CONSTANT)
     // Display settings, kept for the next start.
     Q_PROPERTY(bool highContrast READ highContrast WRITE setHighContrast NOTIFY changed)
+    // The interface language chosen: "" follows the system, else "zh_CN" or "en".
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
     Q_PROPERTY(int textScale READ textScale WRITE setTextScale NOTIFY changed)
 
 public:
@@ -91,6 +93,9 @@ public:
     bool messageNotifications() const { return _messageNotifications; }
     bool highContrast() const { return _highContrast; }
     void setHighContrast(bool on);
+    QString language() const { return _language; }
+    // A value other than the three known ones follows the system.
+    void setLanguage(const QString &choice);
     // Percent of the normal text size, from minTextScale to maxTextScale.
     int textScale() const { return _textScale; }
     void setTextScale(int percent);
@@ -189,6 +194,7 @@ private:
     std::optional<QString> _imageDir;
     bool _messageNotifications = true;
     bool _highContrast = false;
+    QString _language;
     int _textScale = 100;
     std::optional<SessionData> _session;
     // Counts sessions, so that a reply for an earlier session is never shown in a later one.

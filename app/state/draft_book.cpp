@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "state/draft_book.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace parlo {
@@ -13,7 +14,8 @@ QString DraftBook::keyOf(qint64 peerId, const std::optional<QString> &ownDeviceI
 QString DraftBook::preview(const QString &draft)
 {
     constexpr qsizetype shown = 40; // more than any row's width shows
-    return QStringLiteral("[草稿]") + draft.simplified().left(shown);
+    //: Before the start of an unsent draft in the conversation list.
+    return QCoreApplication::translate("DraftBook", "[草稿]%1").arg(draft.simplified().left(shown));
 }
 
 void DraftBook::setText(const QString &conversation, const QString &text)

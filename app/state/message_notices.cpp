@@ -3,6 +3,7 @@
 
 #include "state/app_state.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace parlo {
@@ -33,15 +34,15 @@ QString MessageNotices::bodyFor(const nlohmann::json &message)
 {
     const auto burn = message.find("burnAfter");
     if (burn != message.end() && burn->is_boolean() && burn->get<bool>())
-        return QStringLiteral("阅后即焚消息");
+        return QCoreApplication::translate("MessageNotices", "阅后即焚消息");
     const auto type = message.find("type");
     const std::string kind = type != message.end() && type->is_string() ? type->get<std::string>() : "";
     if (kind == "text")
-        return QStringLiteral("文本消息");
+        return QCoreApplication::translate("MessageNotices", "文本消息");
     if (kind == "image")
-        return QStringLiteral("[图片]");
+        return QCoreApplication::translate("MessageNotices", "[图片]");
     if (kind == "file")
-        return QStringLiteral("[文件]");
+        return QCoreApplication::translate("MessageNotices", "[文件]");
     return {};
 }
 

@@ -28,7 +28,7 @@ Rectangle {
             implicitHeight: 40
             iconName: "arrow_back"
             iconSize: Theme.styles.iconSize
-            tip: "返回"
+            tip: qsTr("返回")
             onClicked: bar.back()
         }
         AppText {

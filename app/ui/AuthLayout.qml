@@ -37,9 +37,9 @@ Rectangle {
         anchors.margins: 12
         text: "←"
         font: Theme.fonts.of(20)
-        Accessible.name: "返回"
+        Accessible.name: qsTr("返回")
         onClicked: layout.back()
-        AppToolTip { text: "返回"; visible: parent.hovered }
+        AppToolTip { text: qsTr("返回"); visible: parent.hovered }
     }
 
     Flickable {

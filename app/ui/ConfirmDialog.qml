@@ -33,7 +33,7 @@ AppDialog {
     actions: [
         AppTextButton {
             objectName: "cancel"
-            text: "取消"
+            text: qsTr("取消")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         },
         AppTextButton {

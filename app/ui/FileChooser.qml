@@ -93,7 +93,7 @@ AppDialog {
             AppIconButton {
                 objectName: "chooserUp"
                 iconName: "arrow_upward"
-                tip: "上一级"
+                tip: qsTr("上一级")
                 enabled: folders.parentFolder.toString() !== ""
                 onClicked: chooser._goUp()
             }
@@ -204,7 +204,7 @@ AppDialog {
             AppText {
                 anchors.centerIn: parent
                 visible: folders.status === FolderListModel.Ready && folders.count === 0
-                text: chooser.selectFolder ? "此文件夹中没有文件夹" : "此文件夹为空"
+                text: chooser.selectFolder ? qsTr("此文件夹中没有文件夹") : qsTr("此文件夹为空")
                 font: Theme.fonts.of(13)
                 color: Theme.colors.textSecondary
             }
@@ -229,7 +229,7 @@ AppDialog {
             visible: chooser.nameFilters.length > 1
             model: chooser.nameFilters
             font: Theme.fonts.of(13)
-            Accessible.name: "文件类型"
+            Accessible.name: qsTr("文件类型")
             onActivated: chooser._selected = ""
 
             contentItem: Text {
@@ -301,12 +301,12 @@ AppDialog {
     actions: [
         AppTextButton {
             objectName: "chooserCancel"
-            text: "取消"
+            text: qsTr("取消")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         },
         AppTextButton {
             objectName: "chooserAccept"
-            text: chooser.selectFolder ? "选择" : "打开"
+            text: chooser.selectFolder ? qsTr("选择") : qsTr("打开")
             enabled: chooser.selectFolder || chooser._selected !== ""
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/formatters.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 
 namespace {
@@ -51,11 +53,15 @@ QString formatTime(const QDateTime &time, const QDateTime &now)
     case Day::Today:
         return hm(time);
     case Day::Yesterday:
-        return QStringLiteral("昨天 ") + hm(time);
+        //: A message time of yesterday: %1 is the hour and minute.
+        return QCoreApplication::translate("Formatters", "昨天 %1").arg(hm(time));
     case Day::Earlier:
         break;
     }
-    return QStringLiteral("%1月%2日 %3").arg(date.month()).arg(date.day()).arg(hm(time));
+    //: A date of a message before yesterday, as a date format: d is the day, M the month number, MMM the
+    //: month's short name.
+    const QString day = date.toString(QCoreApplication::translate("Formatters", "M月d日"));
+    return QStringLiteral("%1 %2").arg(day, hm(time));
 }
 
 QString formatListTime(const QDateTime &time, const QDateTime &now)
@@ -68,7 +74,8 @@ QString formatListTime(const QDateTime &time, const QDateTime &now)
     case Day::Today:
         return hm(time);
     case Day::Yesterday:
-        return QStringLiteral("昨天");
+        //: A day in the conversation list.
+        return QCoreApplication::translate("Formatters", "昨天");
     case Day::Earlier:
         break;
     }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "utils/language_change.h"
+
 #include <QAbstractListModel>
 #include <QList>
 #include <QSet>
@@ -10,10 +12,14 @@ namespace parlo {
 // A list model whose rows follow a fresh list by diffs keyed by `keyOf`: rows whose
 // key is gone are removed, held rows move into place, new ones are inserted and
 // only changed ones announce a change. Rows keep their identity, so views keep
-// what they have drawn and where they are scrolled.
+// what they have drawn and where they are scrolled. Rows show their texts in
+// the language in use.
 template <typename Row> class KeyedListModel : public QAbstractListModel {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    explicit KeyedListModel(QObject *parent = nullptr) : QAbstractListModel(parent)
+    {
+        refreshOnLanguageChange(this);
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {

@@ -3,6 +3,7 @@
 
 #include "crypto/crypto_errors.h"
 
+#include <QCoreApplication>
 #include <optional>
 
 namespace parlo {
@@ -44,57 +45,61 @@ std::optional<QString> statusText(int status)
 {
     switch (status) {
     case 400:
-        return QStringLiteral("请求有误，请检查输入后重试");
+        return QCoreApplication::translate("Errors", "请求有误，请检查输入后重试");
     case 401:
-        return QStringLiteral("登录已失效，请重新登录");
+        return QCoreApplication::translate("Errors", "登录已失效，请重新登录");
     case 403:
-        return QStringLiteral("没有权限执行此操作");
+        return QCoreApplication::translate("Errors", "没有权限执行此操作");
     case 404:
-        return QStringLiteral("找不到对应的内容");
+        return QCoreApplication::translate("Errors", "找不到对应的内容");
     case 409:
-        return QStringLiteral("数据冲突，请刷新后重试");
+        return QCoreApplication::translate("Errors", "数据冲突，请刷新后重试");
     case 413:
-        return QStringLiteral("文件过大，服务器拒绝接收");
+        return QCoreApplication::translate("Errors", "文件过大，服务器拒绝接收");
     case 429:
-        return QStringLiteral("操作过于频繁，请稍后再试");
+        return QCoreApplication::translate("Errors", "操作过于频繁，请稍后再试");
     case 500:
-        return QStringLiteral("服务器出了点问题，请稍后重试");
+        return QCoreApplication::translate("Errors", "服务器出了点问题，请稍后重试");
     case 502:
-        return QStringLiteral("服务器暂时不可用，请稍后重试");
+        return QCoreApplication::translate("Errors", "服务器暂时不可用，请稍后重试");
     case 503:
-        return QStringLiteral("服务器正在维护，请稍后重试");
+        return QCoreApplication::translate("Errors", "服务器正在维护，请稍后重试");
     case 504:
-        return QStringLiteral("服务器响应超时，请稍后重试");
+        return QCoreApplication::translate("Errors", "服务器响应超时，请稍后重试");
     default:
         return std::nullopt;
     }
 }
 
-const QString networkTrouble = QStringLiteral("网络异常，请稍后重试");
+QString networkTrouble()
+{
+    return QCoreApplication::translate("Errors", "网络异常，请稍后重试");
+}
 
 QString networkText(const NetworkFailure &failure)
 {
     switch (failure.kind()) {
     case NetworkFailure::Kind::Cancelled:
-        return QStringLiteral("已取消");
+        return QCoreApplication::translate("Errors", "已取消");
     case NetworkFailure::Kind::ConnectTimeout:
-        return QStringLiteral("连接服务器超时，请检查网络后重试");
+        return QCoreApplication::translate("Errors", "连接服务器超时，请检查网络后重试");
     case NetworkFailure::Kind::SendTimeout:
-        return QStringLiteral("上传超时，请检查网络后重试");
+        return QCoreApplication::translate("Errors", "上传超时，请检查网络后重试");
     case NetworkFailure::Kind::ReceiveTimeout:
-        return QStringLiteral("服务器响应超时，请稍后重试");
+        return QCoreApplication::translate("Errors", "服务器响应超时，请稍后重试");
     case NetworkFailure::Kind::BadCertificate:
-        return QStringLiteral("服务器证书无效，无法建立安全连接");
+        return QCoreApplication::translate("Errors", "服务器证书无效，无法建立安全连接");
     case NetworkFailure::Kind::BadResponse:
-        return statusText(failure.status()).value_or(networkTrouble);
+        return statusText(failure.status()).value_or(networkTrouble());
     case NetworkFailure::Kind::ConnectionFailed:
-        return QStringLiteral("无法连接服务器，请检查网络或服务器地址");
+        return QCoreApplication::translate("Errors", "无法连接服务器，请检查网络或服务器地址");
     case NetworkFailure::Kind::Other:
         break;
     }
     if (failure.status() == 0)
-        return networkTrouble;
-    return statusText(failure.status()).value_or(QStringLiteral("网络异常（%1）").arg(failure.status()));
+        return networkTrouble();
+    return statusText(failure.status())
+        .value_or(QCoreApplication::translate("Errors", "网络异常（%1）").arg(failure.status()));
 }
 
 } // namespace
@@ -117,11 +122,11 @@ QString friendlyError(const std::exception &error)
         return networkText(*network);
     // Their messages are English and for developers.
     if (dynamic_cast<const CryptoError *>(&error))
-        return QStringLiteral("加密数据无效或已损坏");
+        return QCoreApplication::translate("Errors", "加密数据无效或已损坏");
     // C++ exceptions carry no type prefix, so the message is used as it is.
     const QString text = QString::fromUtf8(error.what());
     if (text.trimmed().isEmpty() || text.size() > 120)
-        return QStringLiteral("操作失败，请稍后重试");
+        return QCoreApplication::translate("Errors", "操作失败，请稍后重试");
     return text;
 }
 
@@ -134,7 +139,7 @@ QString friendlyError(std::exception_ptr error)
         return friendlyError(e);
     } catch (...) {
     }
-    return QStringLiteral("操作失败，请稍后重试");
+    return QCoreApplication::translate("Errors", "操作失败，请稍后重试");
 }
 
 } // namespace parlo

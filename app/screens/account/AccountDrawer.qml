@@ -27,7 +27,7 @@ Item {
     Drawer {
         id: drawer
         objectName: "accountDrawer"
-        Component.onCompleted: contentItem.parent.Accessible.name = "账号"
+        Component.onCompleted: contentItem.parent.Accessible.name = qsTr("账号")
         width: 268
         height: account.height
         edge: Qt.LeftEdge
@@ -107,7 +107,7 @@ Item {
                     objectName: "friendListItem"
                     Layout.fillWidth: true
                     iconName: "people"
-                    text: "好友列表"
+                    text: qsTr("好友列表")
                     onClicked: {
                         drawer.close()
                         friendList.open()
@@ -117,7 +117,7 @@ Item {
                     objectName: "settingsItem"
                     Layout.fillWidth: true
                     iconName: "settings"
-                    text: "设置"
+                    text: qsTr("设置")
                     onClicked: {
                         drawer.close()
                         account.pageStack.push(settingsPage)
@@ -127,7 +127,7 @@ Item {
                     objectName: "inviteCodeItem"
                     Layout.fillWidth: true
                     iconName: "card_giftcard"
-                    text: "获取邀请码"
+                    text: qsTr("获取邀请码")
                     onClicked: {
                         drawer.close()
                         drawerState.claimInviteCode()
@@ -148,7 +148,7 @@ Item {
                 Layout.fillWidth: true
                 Layout.margins: 8
                 iconName: "logout"
-                text: "退出登录"
+                text: qsTr("退出登录")
                 danger: true
                 onClicked: {
                     drawer.close()

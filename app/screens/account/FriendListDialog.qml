@@ -12,7 +12,7 @@ AppDialog {
     signal friendChosen(double friendId)
 
     objectName: "friendListDialog"
-    title: "好友列表"
+    title: qsTr("好友列表")
     preferredWidth: 340
     focus: true
     onOpened: list.forceActiveFocus()
@@ -33,7 +33,7 @@ AppDialog {
             objectName: "friendListEmpty"
             visible: list.count === 0
             width: parent.width
-            text: "还没有好友，点右上角「添加好友」添加。"
+            text: qsTr("还没有好友，点右上角「添加好友」添加。")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.fonts.of(13)
@@ -93,7 +93,7 @@ AppDialog {
         MenuItem {
             id: safetyItem
             objectName: "safetyNumberItem"
-            text: "安全码"
+            text: qsTr("安全码")
             Accessible.name: text
             Accessible.onPressAction: clicked()
             implicitHeight: 42
@@ -127,7 +127,7 @@ AppDialog {
         MenuItem {
             id: removeItem
             objectName: "removeFriendItem"
-            text: "删除好友"
+            text: qsTr("删除好友")
             Accessible.name: text
             Accessible.onPressAction: clicked()
             implicitHeight: 42
@@ -168,16 +168,16 @@ AppDialog {
 
         property double friendId
 
-        title: "删除好友"
+        title: qsTr("删除好友")
         text: friendsState.confirmation(friendId)
-        confirmText: "删除"
+        confirmText: qsTr("删除")
         onAccepted: if (dialog.visible) friendsState.removeFriend(friendId)
     }
 
     actions: [
         AppTextButton {
             objectName: "close"
-            text: "关闭"
+            text: qsTr("关闭")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
     ]

@@ -36,7 +36,8 @@ FocusScope {
         leftPadding: 10
         rightPadding: 8
         Accessible.role: Accessible.Button
-        Accessible.name: row.displayName + "，" + (row.online ? "在线" : "离线")
+        //: A friend's name, then whether they are online.
+        Accessible.name: qsTr("%1，%2").arg(row.displayName).arg(row.online ? qsTr("在线") : qsTr("离线"))
         function accessiblePressAction() { clicked() }
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
@@ -89,13 +90,13 @@ FocusScope {
                     color: Theme.scheme.onSurface
                 }
                 AppText {
-                    text: row.online ? "在线" : "离线"
+                    text: row.online ? qsTr("在线") : qsTr("离线")
                     font: Theme.fonts.of(12)
                     color: Theme.colors.textSecondary
                 }
             }
             AppIcon {
-                // "更多" takes its place while shown.
+                // qsTr("更多") takes its place while shown.
                 opacity: more.visible ? 0 : 1
                 name: "chevron_right"
                 size: 20

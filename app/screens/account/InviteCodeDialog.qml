@@ -16,7 +16,7 @@ AppDialog {
     }
 
     objectName: "inviteCodeDialog"
-    title: "邀请码"
+    title: qsTr("邀请码")
     preferredWidth: 360
     focus: true
     onOpened: closeButton.forceActiveFocus()
@@ -27,7 +27,7 @@ AppDialog {
 
         AppText {
             Layout.fillWidth: true
-            text: "分享给好友即可注册，用后失效。"
+            text: qsTr("分享给好友即可注册，用后失效。")
             wrapMode: Text.Wrap
             font: Theme.fonts.of(13)
             color: Theme.colors.textSecondary
@@ -71,11 +71,11 @@ AppDialog {
                         objectName: "copyCode"
                         iconName: "content_copy"
                         iconSize: 18
-                        tip: "复制"
+                        tip: qsTr("复制")
                         // Each copy button says which code it copies.
-                        Accessible.name: "复制邀请码 " + box.modelData
+                        Accessible.name: qsTr("复制邀请码 %1").arg(box.modelData)
                         onClicked: if (Clipboard.copy(box.modelData) && dialog.visible)
-                            dialog.Toast.show("已复制")
+                            dialog.Toast.show(qsTr("已复制"))
                     }
                 }
             }
@@ -86,7 +86,7 @@ AppDialog {
         AppTextButton {
             id: closeButton
             objectName: "close"
-            text: "关闭"
+            text: qsTr("关闭")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
     ]

@@ -5,6 +5,8 @@
 #include "state/follow_app_state.h"
 #include "utils/errors.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 void AccountDrawerState::setAppState(AppState *state)
 {
@@ -22,7 +24,7 @@ QString AccountDrawerState::username() const
 QString AccountDrawerState::deviceLine() const
 {
     const std::optional<QString> name = _appState ? _appState->deviceName() : std::nullopt;
-    return name ? *name : QStringLiteral("未设置本机名称");
+    return name ? *name : QCoreApplication::translate("AccountDrawerState", "未设置本机名称");
 }
 
 void AccountDrawerState::claimInviteCode()

@@ -4,6 +4,8 @@
 #include "state/app_state.h"
 #include "utils/errors.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 
 FriendListState::FriendListState(QObject *parent) : QObject(parent), _friends(this) {}
@@ -28,8 +30,8 @@ void FriendListState::setOpen(bool open)
 QString FriendListState::confirmation(double friendId) const
 {
     const Friend *person = _friends.friendWithId(qint64(friendId));
-    return QStringLiteral("确定删除好友 ") + (person ? person->displayName() : QString()) +
-           QStringLiteral(" 吗？聊天记录仍会保留。");
+    return QCoreApplication::translate("FriendListState", "确定删除好友 %1 吗？聊天记录仍会保留。")
+        .arg(person ? person->displayName() : QString());
 }
 
 void FriendListState::removeFriend(double friendId)
@@ -46,7 +48,7 @@ QCoro::Task<> FriendListState::_removeFriend(qint64 id)
     QString outcome;
     try {
         co_await _appState->removeFriend(id);
-        outcome = QStringLiteral("已删除好友");
+        outcome = QCoreApplication::translate("FriendListState", "已删除好友");
     } catch (const std::exception &e) {
         outcome = friendlyError(e);
     }

@@ -13,7 +13,7 @@ Rectangle {
         id: words
         objectName: "burnWords"
         anchors.centerIn: parent
-        text: "阅后即焚"
+        text: qsTr("阅后即焚")
         textFormat: Text.PlainText
         font: Theme.fonts.of(12, Font.DemiBold)
         color: Theme.marks.warning

@@ -23,7 +23,7 @@ Column {
     AppText {
         objectName: "emptyHint"
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "端到端加密 · 可直接拖拽文件发送"
+        text: qsTr("端到端加密 · 可直接拖拽文件发送")
         textFormat: Text.PlainText
         font: Theme.fonts.of(13)
         color: Theme.colors.textSecondary

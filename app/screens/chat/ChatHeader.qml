@@ -48,7 +48,7 @@ Rectangle {
         }
         AppText {
             objectName: "peerStatus"
-            text: header.isOwnDevice ? "同账号设备" : header.online ? "在线" : "离线"
+            text: header.isOwnDevice ? qsTr("同账号设备") : header.online ? qsTr("在线") : qsTr("离线")
             textFormat: Text.PlainText
             font: Theme.fonts.of(12)
             color: Theme.colors.textSecondary
@@ -73,7 +73,7 @@ Rectangle {
         implicitWidth: 36
         implicitHeight: 36
         iconName: "search"
-        tip: "搜索聊天记录"
+        tip: qsTr("搜索聊天记录")
         onClicked: header.searchRequested()
     }
 

@@ -52,7 +52,7 @@ Item {
             implicitHeight: 36
             iconName: "attach_file"
             iconSize: 22
-            tip: "发送文件 / 图片"
+            tip: qsTr("发送文件 / 图片")
             onClicked: row.attachRequested()
         }
 
@@ -64,7 +64,7 @@ Item {
             anchors.right: burn.left
             anchors.rightMargin: 4
             anchors.verticalCenter: parent.verticalCenter
-            placeholderText: "发送消息…"
+            placeholderText: qsTr("发送消息…")
             placeholderTextColor: Theme.colors.textSecondary
             color: Theme.colors.textPrimary
             font: Theme.fonts.of(15)
@@ -74,7 +74,7 @@ Item {
             text: row.composer ? row.composer.text : ""
             onTextEdited: row.composer.text = text
             onAccepted: row.composer.submit()
-            Accessible.name: "发送消息…"
+            Accessible.name: qsTr("发送消息…")
         }
 
         AppIconButton {
@@ -87,7 +87,7 @@ Item {
             implicitHeight: 36
             iconName: "local_fire_department"
             iconSize: 22
-            tip: "阅后即焚"
+            tip: qsTr("阅后即焚")
             checkable: true
             checked: row.composer ? row.composer.burnAfterRead : false
             onToggled: row.composer.burnAfterRead = checked
@@ -110,7 +110,7 @@ Item {
             implicitWidth: 38
             implicitHeight: 38
             padding: 0
-            Accessible.name: "发送"
+            Accessible.name: qsTr("发送")
             function accessiblePressAction() { clicked() }
             Keys.onReturnPressed: clicked()
             Keys.onEnterPressed: clicked()

@@ -31,7 +31,7 @@ Column {
         id: retryButton
         objectName: "retry"
         anchors.horizontalCenter: parent.horizontalCenter
-        text: "重试"
+        text: qsTr("重试")
         font: Theme.styles.textButtonLabel
         Accessible.name: text
         function accessiblePressAction() { clicked() }

@@ -33,7 +33,7 @@ Page {
             implicitHeight: 40
             iconName: "arrow_back"
             iconSize: Theme.styles.iconSize
-            tip: "返回"
+            tip: qsTr("返回")
             onClicked: page.StackView.view.pop()
         }
 
@@ -66,7 +66,7 @@ Page {
             AppText {
                 objectName: "pageStatus"
                 visible: !page.isOwnDevice
-                text: chat.chatState.peerOnline ? "在线" : "离线"
+                text: chat.chatState.peerOnline ? qsTr("在线") : qsTr("离线")
                 textFormat: Text.PlainText
                 font: Theme.fonts.of(12)
                 color: Theme.colors.textSecondary

@@ -42,7 +42,7 @@ Rectangle {
             topPadding: 0
             bottomPadding: 0
             font: Theme.fonts.of(13.5)
-            placeholderText: "搜索聊天记录"
+            placeholderText: qsTr("搜索聊天记录")
             text: bar.search.query
             onTextEdited: bar.search.query = text
             Keys.onReturnPressed: event => bar.step(event)
@@ -57,7 +57,7 @@ Rectangle {
             Layout.preferredHeight: 16
             visible: bar.search.seeking
             Accessible.role: Accessible.Animation
-            Accessible.name: "正在查找更早的消息"
+            Accessible.name: qsTr("正在查找更早的消息")
         }
         AppText {
             objectName: "searchCount"
@@ -69,21 +69,21 @@ Rectangle {
         AppIconButton {
             objectName: "searchOlder"
             iconName: "expand_less"
-            tip: "上一个"
+            tip: qsTr("上一个")
             enabled: bar.search.query.trim().length > 0
             onClicked: bar.search.older()
         }
         AppIconButton {
             objectName: "searchNewer"
             iconName: "expand_more"
-            tip: "下一个"
+            tip: qsTr("下一个")
             enabled: bar.search.current > 1
             onClicked: bar.search.newer()
         }
         AppIconButton {
             objectName: "closeSearch"
             iconName: "close"
-            tip: "关闭搜索"
+            tip: qsTr("关闭搜索")
             onClicked: bar.closeRequested()
         }
     }

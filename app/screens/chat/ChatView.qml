@@ -148,7 +148,7 @@ Item {
                     }
                 }
                 Accessible.role: Accessible.List
-                Accessible.name: "消息"
+                Accessible.name: qsTr("消息")
                 // Rows are built as they scroll into view, not ahead of it: opening a
                 // chat builds only the bubbles it shows.
                 cacheBuffer: 0
@@ -285,7 +285,7 @@ Item {
         id: fileDialog
         active: false
         sourceComponent: FilePicker {
-            title: "选择要发送的文件"
+            title: qsTr("选择要发送的文件")
             onChosen: (location) => viewState.uploads.sendChosen(location)
         }
     }

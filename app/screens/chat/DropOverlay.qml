@@ -26,7 +26,7 @@ Rectangle {
             }
             AppText {
                 objectName: "dropHint"
-                text: "松开即可发送文件"
+                text: qsTr("松开即可发送文件")
                 textFormat: Text.PlainText
                 font: Theme.fonts.of(16, Font.DemiBold)
                 color: "#1C1C1E"

@@ -17,13 +17,13 @@ Item {
         height: 18
         visible: parent.loading
         Accessible.role: Accessible.Animation
-        Accessible.name: "正在加载更早的消息"
+        Accessible.name: qsTr("正在加载更早的消息")
     }
     AppText {
         objectName: "noEarlierMessages"
         anchors.centerIn: parent
         visible: parent.atBeginning && !parent.loading
-        text: "没有更早的消息"
+        text: qsTr("没有更早的消息")
         font: Theme.fonts.of(12)
         color: Theme.colors.textSecondary
     }

@@ -25,12 +25,12 @@ Item {
     readonly property bool busy: saving !== null && saving.revision >= 0 && saving.isSaving(messageId)
     readonly property string detail: {
         if (busy)
-            return "正在保存…"
+            return qsTr("正在保存…")
         const parts = []
         if (size !== undefined)
             parts.push(Format.bytes(size))
         if (downloadable)
-            parts.push("点击保存")
+            parts.push(qsTr("点击保存"))
         return parts.join(" · ")
     }
 
@@ -124,7 +124,7 @@ Item {
         AppIconButton {
             objectName: "fileDownload"
             iconName: "file_download"
-            tip: "下载保存"
+            tip: qsTr("下载保存")
             focusPolicy: card.tabStops ? Qt.StrongFocus : Qt.ClickFocus
             onClicked: card.saving.save(card.messageId)
         }

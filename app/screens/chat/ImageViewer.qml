@@ -25,7 +25,7 @@ Popup {
     dim: false
     focus: true
     closePolicy: Popup.CloseOnEscape
-    Component.onCompleted: contentItem.parent.Accessible.name = "查看图片"
+    Component.onCompleted: contentItem.parent.Accessible.name = qsTr("查看图片")
     enter: null
     exit: null
     background: Rectangle { color: Qt.rgba(0, 0, 0, 0.9) }
@@ -69,7 +69,7 @@ Popup {
             id: picture
             objectName: "viewerPicture"
             Accessible.role: Accessible.Graphic
-            Accessible.name: "图片"
+            Accessible.name: qsTr("图片")
             // Height over width of the picture itself; none until it is known.
             readonly property size natural: shown.item ? shown.item.naturalSize : Qt.size(0, 0)
             readonly property real aspect: natural.width > 0 ? natural.height / natural.width : 0
@@ -108,7 +108,7 @@ Popup {
             ViewerButton {
                 objectName: "viewerSave"
                 iconName: "file_download"
-                tip: "保存图片"
+                tip: qsTr("保存图片")
                 onClicked: {
                     viewer.close()
                     viewer.saveRequested()
@@ -117,7 +117,7 @@ Popup {
             ViewerButton {
                 objectName: "viewerClose"
                 iconName: "close"
-                tip: "关闭"
+                tip: qsTr("关闭")
                 onClicked: viewer.close()
             }
         }

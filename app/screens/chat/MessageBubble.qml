@@ -40,12 +40,12 @@ Item {
     // A hidden burn-after-read text is named by its kind alone, never by its words.
     // A screen reader says who sent it, what it is, and when.
     Accessible.name: {
-        const body = burnHidden ? "阅后即焚消息"
+        const body = burnHidden ? qsTr("阅后即焚消息")
                    : type === "text" || recalled ? text
-                   : (type === "image" ? "图片 " : "文件 ") + fileName
+                   : (type === "image" ? qsTr("图片 %1") : qsTr("文件 %1")).arg(fileName)
                      + (fileSize > 0 ? " " + Format.bytes(fileSize) : "")
-        return [mine ? "我" : peerName, body, pending ? "" : Format.time(createdAt)]
-            .filter(part => part.length > 0).join("，")
+        return [mine ? qsTr("我") : peerName, body, pending ? "" : Format.time(createdAt)]
+            .filter(part => part.length > 0).join(qsTr("，"))
     }
     Accessible.focusable: true
     // The keyboard focus is on the message or on a control inside it. Only then are
@@ -164,7 +164,7 @@ Item {
             objectName: "moreButton"
             focusPolicy: row.focusWithin ? Qt.StrongFocus : Qt.ClickFocus
             iconName: "more_horiz"
-            tip: "更多"
+            tip: qsTr("更多")
             // Kept while its menu has the focus, which comes back to it.
             onFocusChanged: row.moreFocused = focus
             onClicked: row.menuRequested(mapToItem(row, width / 2, height / 2))
@@ -251,7 +251,7 @@ Item {
                 leftPadding: 14
                 rightPadding: 14
                 bottomPadding: 10
-                text: "5 秒后自动销毁"
+                text: qsTr("5 秒后自动销毁")
                 textFormat: Text.PlainText
                 font: Theme.fonts.of(11)
                 color: Theme.colors.textSecondary

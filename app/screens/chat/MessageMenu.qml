@@ -13,7 +13,7 @@ Menu {
     signal chosen(string value)
 
     objectName: "messageMenu"
-    Component.onCompleted: contentItem.parent.Accessible.name = "消息操作"
+    Component.onCompleted: contentItem.parent.Accessible.name = qsTr("消息操作")
     // The keyboard goes back to the message when the menu goes.
     property Item focusBefore: null
     onAboutToShow: focusBefore = parent && parent.Window.window ? parent.Window.window.activeFocusItem : null

@@ -52,7 +52,8 @@ Column {
         spacing: 10
         AppText {
             objectName: "pendingStatus"
-            text: "正在发送 " + pending.percent + "% · " + Format.bytes(pending.size)
+            //: Upload progress: the percent sent, then the file size.
+            text: qsTr("正在发送 %1% · %2").arg(pending.percent).arg(Format.bytes(pending.size))
             textFormat: Text.PlainText
             font: Theme.fonts.of(12)
             color: Theme.colors.onAccent
@@ -60,7 +61,7 @@ Column {
         }
         AppText {
             objectName: "pendingCancel"
-            text: "取消"
+            text: qsTr("取消")
             textFormat: Text.PlainText
             font: Theme.fonts.of(12, Font.DemiBold)
             color: Theme.colors.onAccent

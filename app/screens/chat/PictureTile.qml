@@ -25,8 +25,8 @@ Item {
     implicitHeight: drawn ? Math.round(220 * shown.aspect) : 150
     // Not a button: the save button inside is one.
     Accessible.role: Accessible.Graphic
-    Accessible.name: "图片"
-    Accessible.description: "点击查看大图"
+    Accessible.name: qsTr("图片")
+    Accessible.description: qsTr("点击查看大图")
     activeFocusOnTab: tabStops
     Keys.onSpacePressed: pictures.open(messageId)
     Keys.onReturnPressed: pictures.open(messageId)
@@ -113,7 +113,7 @@ Item {
         visible: !tile.mine
         focusPolicy: tile.tabStops ? Qt.TabFocus : Qt.NoFocus
         Accessible.role: Accessible.Button
-        Accessible.name: "下载图片"
+        Accessible.name: qsTr("下载图片")
         onClicked: if (!tile.busy) tile.saving.save(tile.messageId)
         function accessiblePressAction() { clicked() }
         Keys.onReturnPressed: clicked()
@@ -152,7 +152,7 @@ Item {
         }
         AppToolTip {
             visible: download.hovered || download.visualFocus
-            text: "下载图片"
+            text: qsTr("下载图片")
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "state/app_state.h"
 #include "utils/errors.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -116,7 +117,9 @@ QCoro::Task<> ChatUploads::sendDroppedFiles(QStringList paths)
         if (!size)
             continue; // a folder, or gone: skipped without a word
         if (*size > maxFileBytes) {
-            emit toast(name + QStringLiteral(" 过大，单次最多发送 ") + limitText());
+            //: A file name, then the largest size one send takes.
+            emit toast(QCoreApplication::translate("ChatUploads", "%1 过大，单次最多发送 %2")
+                           .arg(name, limitText()));
             continue;
         }
         std::optional<FileContent> content = co_await contentOf(path, *size);

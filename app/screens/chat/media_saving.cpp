@@ -6,6 +6,7 @@
 #include "state/app_state.h"
 #include "utils/errors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 namespace parlo {
@@ -40,7 +41,7 @@ QCoro::Task<> MediaSaving::saveFile(qint64 messageId)
         co_return;
     }
     if (!metadata.fileId || !metadata.encryptedFileKey || !files) {
-        emit toast(QStringLiteral("该消息没有可下载的文件副本"));
+        emit toast(QCoreApplication::translate("MediaSaving", "该消息没有可下载的文件副本"));
         co_return;
     }
 
@@ -51,7 +52,8 @@ QCoro::Task<> MediaSaving::saveFile(qint64 messageId)
     QString notice;
     try {
         const QString path = co_await saveMessageFile(*files, *message, _ctx.peer.publicKey, folders);
-        notice = QStringLiteral("已保存到 ") + QDir::toNativeSeparators(path);
+        notice =
+            QCoreApplication::translate("MediaSaving", "已保存到 %1").arg(QDir::toNativeSeparators(path));
     } catch (const std::exception &e) {
         notice = friendlyError(e);
     }

@@ -8,12 +8,14 @@
 #include "ui/clipboard.h"
 #include "utils/errors.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 namespace {
 
 QString notDecryptedText()
 {
-    return QStringLiteral("内容尚未解密完成");
+    return QCoreApplication::translate("MessageActions", "内容尚未解密完成");
 }
 
 QVariantMap entry(const QString &value, const QString &label, const QString &icon, bool danger = false)
@@ -39,12 +41,15 @@ QVariantList MessageActions::menuEntries(double messageId) const
     QVariantList entries;
     const bool text = message->type == QLatin1String("text");
     if (text)
-        entries << entry(QStringLiteral("copy"), QStringLiteral("复制"), QStringLiteral("content_copy"));
+        entries << entry(QStringLiteral("copy"), QCoreApplication::translate("MessageActions", "复制"),
+                         QStringLiteral("content_copy"));
     // The failure marker of a text that could not be decrypted is no message to send on.
     if (!text || !_ctx.messages.isUndecryptable(message->id))
-        entries << entry(QStringLiteral("forward"), QStringLiteral("转发"), QStringLiteral("forward"));
+        entries << entry(QStringLiteral("forward"), QCoreApplication::translate("MessageActions", "转发"),
+                         QStringLiteral("forward"));
     if (_ctx.messages.ownership().isMine(*message))
-        entries << entry(QStringLiteral("recall"), QStringLiteral("撤回"), QStringLiteral("undo"), true);
+        entries << entry(QStringLiteral("recall"), QCoreApplication::translate("MessageActions", "撤回"),
+                         QStringLiteral("undo"), true);
     return entries;
 }
 
@@ -72,7 +77,7 @@ void MessageActions::copy(double messageId)
         return;
     }
     copyToClipboard(text);
-    emit toast(QStringLiteral("已复制"));
+    emit toast(QCoreApplication::translate("MessageActions", "已复制"));
 }
 
 QCoro::Task<> MessageActions::recallMessage(qint64 messageId)
@@ -148,7 +153,7 @@ QCoro::Task<> MessageActions::_send(qint64 messageId, ForwardTarget target)
     if (sent && app)
         app->refresh();
     if (sent && !_gone(self))
-        emit toast(QStringLiteral("已转发给 ") + target.name);
+        emit toast(QCoreApplication::translate("MessageActions", "已转发给 %1").arg(target.name));
 }
 
 QCoro::Task<bool> MessageActions::_forwardText(qint64 messageId, ForwardTarget target)
@@ -173,10 +178,10 @@ QCoro::Task<bool> MessageActions::_forwardFile(Message message, ForwardTarget ta
     const FileMetadata metadata = FileMetadata::read(message.metadata);
     // A file sent over the local network was never stored on the server.
     if (!metadata.fileId || !metadata.encryptedFileKey) {
-        emit toast(QStringLiteral("该文件没有可转发的副本"));
+        emit toast(QCoreApplication::translate("MessageActions", "该文件没有可转发的副本"));
         co_return false;
     }
-    emit toast(QStringLiteral("正在转发…"));
+    emit toast(QCoreApplication::translate("MessageActions", "正在转发…"));
     // Everything the sending needs is taken now: a sign-out meanwhile cannot pull it away.
     const FileService files = *app->files();
     const FileSender sender(*app->messaging(), files, app->lan(), *app->session(), app->deviceId());

@@ -2,7 +2,9 @@
 #include "screens/chat/message_list_model.h"
 
 #include "models/file_metadata.h"
+#include "utils/language_change.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -13,6 +15,7 @@ MessageListModel::MessageListModel(QObject *parent) : QAbstractListModel(parent)
 {
     connect(this, &QAbstractItemModel::rowsInserted, this, &MessageListModel::countChanged);
     connect(this, &QAbstractItemModel::rowsRemoved, this, &MessageListModel::countChanged);
+    refreshOnLanguageChange(this);
 }
 
 qsizetype MessageListModel::_lowerBound(qint64 messageId) const
@@ -296,11 +299,11 @@ QVariant MessageListModel::_pendingData(const PendingUpload &upload, int role) c
 QString MessageListModel::_text(const Message &message) const
 {
     if (message.isRecalled())
-        return QStringLiteral("消息已撤回");
+        return QCoreApplication::translate("MessageListModel", "消息已撤回");
     if (message.type != QLatin1String("text"))
         return {};
     if (isBurnPending(message) && !_revealed.contains(message.id))
-        return QStringLiteral("🔥 阅后即焚 · 点击查看");
+        return QCoreApplication::translate("MessageListModel", "🔥 阅后即焚 · 点击查看");
     const QString text = _undecryptable.contains(message.id)
                              ? undecryptableText()
                              : _decrypted.value(message.id, QStringLiteral("…"));

@@ -5,6 +5,7 @@
 #include "screens/chat/message_ownership.h"
 
 #include <QAbstractListModel>
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -52,7 +53,10 @@ public:
     explicit MessageListModel(QObject *parent = nullptr);
 
     // What a text that could not be decrypted shows.
-    static QString undecryptableText() { return QStringLiteral("[解密失败]"); }
+    static QString undecryptableText()
+    {
+        return QCoreApplication::translate("MessageListModel", "[解密失败]");
+    }
 
     void setOwnership(MessageOwnership ownership) { _ownership = std::move(ownership); }
     const MessageOwnership &ownership() const { return _ownership; }

@@ -6,8 +6,10 @@
 #include "services/saved_file_names.h"
 #include "state/app_state.h"
 #include "utils/errors.h"
+#include "utils/language_change.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
@@ -54,7 +56,10 @@ QImage decodePicture(const QByteArray &bytes, int width)
     return image;
 }
 
-PictureLoader::PictureLoader(ChatContext &context, QObject *parent) : QObject(parent), _ctx(context) {}
+PictureLoader::PictureLoader(ChatContext &context, QObject *parent) : QObject(parent), _ctx(context)
+{
+    onLanguageChange(this, [this] { _changed(); });
+}
 
 void PictureLoader::_changed()
 {
@@ -79,11 +84,12 @@ QVariantMap PictureLoader::tile(double id) const
     if (!image.isNull()) {
         shown.insert(QStringLiteral("aspect"), double(image.height()) / image.width());
     } else if (_undecodable.contains(messageId)) {
-        shown.insert(QStringLiteral("label"), QStringLiteral("图片格式不支持"));
+        shown.insert(QStringLiteral("label"), QCoreApplication::translate("PictureLoader", "图片格式不支持"));
     } else if (_images.contains(messageId) || _loading.contains(messageId)) {
         shown.insert(QStringLiteral("loading"), true); // fetched, or decoding
     } else {
-        shown.insert(QStringLiteral("label"), _errors.value(messageId, QStringLiteral("点击加载图片")));
+        shown.insert(QStringLiteral("label"),
+                     _errors.value(messageId, QCoreApplication::translate("PictureLoader", "点击加载图片")));
     }
     return shown;
 }
@@ -120,7 +126,7 @@ QCoro::Task<> PictureLoader::load(qint64 messageId)
         if (_gone(self))
             co_return;
         if (bytes.isEmpty())
-            _errors.insert(messageId, QStringLiteral("无法加载预览"));
+            _errors.insert(messageId, QCoreApplication::translate("PictureLoader", "无法加载预览"));
         else
             _store(messageId, std::move(bytes));
     } catch (const std::exception &e) {

@@ -11,7 +11,7 @@ AppDialog {
     signal submitted(string name)
 
     objectName: "addFriendDialog"
-    title: "添加好友"
+    title: qsTr("添加好友")
     preferredWidth: 360
 
     focus: true
@@ -24,20 +24,20 @@ AppDialog {
         objectName: "addFriendField"
         width: parent.width
         focus: true
-        placeholderText: "输入对方用户名"
-        Accessible.name: "输入对方用户名"
+        placeholderText: qsTr("输入对方用户名")
+        Accessible.name: qsTr("输入对方用户名")
         onAccepted: dialog.accept()
     }
 
     actions: [
         AppTextButton {
             objectName: "cancel"
-            text: "取消"
+            text: qsTr("取消")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         },
         AppTextButton {
             objectName: "submit"
-            text: "添加"
+            text: qsTr("添加")
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     ]

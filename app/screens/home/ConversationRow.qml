@@ -23,9 +23,9 @@ HoverBox {
     borderRadius: 10
     Accessible.role: Accessible.Button
     // Everything the row shows, in reading order; the badge's count as words.
-    Accessible.name: [displayName, ownDevice ? "" : online ? "在线" : "离线", preview,
-                      Format.listTime(lastMessageTime), unreadCount > 0 ? unreadCount + " 条未读" : ""]
-        .filter(part => part.length > 0).join("，")
+    Accessible.name: [displayName, ownDevice ? "" : online ? qsTr("在线") : qsTr("离线"), preview,
+                      Format.listTime(lastMessageTime), unreadCount > 0 ? qsTr("%n 条未读", "", unreadCount) : ""]
+        .filter(part => part.length > 0).join(qsTr("，"))
     Accessible.selectable: true
     Accessible.selected: selected
 
@@ -65,7 +65,7 @@ HoverBox {
                     name: "gpp_maybe"
                     size: 16
                     color: Theme.marks.warning
-                    Accessible.name: "对方的安全密钥已变化"
+                    Accessible.name: qsTr("对方的安全密钥已变化")
                 }
                 AppText {
                     text: Format.listTime(row.lastMessageTime)

@@ -60,13 +60,13 @@ Rectangle {
             AppIconButton {
                 objectName: "myDevicesButton"
                 iconName: "devices"
-                tip: "我的设备"
+                tip: qsTr("我的设备")
                 onClicked: compact.home.openMyDevices()
             }
             AppIconButton {
                 objectName: "addFriendButton"
                 iconName: "person_add"
-                tip: "添加好友"
+                tip: qsTr("添加好友")
                 onClicked: compact.addFriendRequested()
             }
         }
@@ -126,7 +126,7 @@ Rectangle {
                 implicitHeight: 64
                 borderRadius: 12
                 Accessible.role: Accessible.Button
-                Accessible.name: "我的设备"
+                Accessible.name: qsTr("我的设备")
                 onTap: compact.home.openMyDevices()
 
                 Rectangle {
@@ -148,13 +148,13 @@ Rectangle {
                         Layout.fillWidth: true
                         spacing: 2
                         AppText {
-                            text: "我的设备"
+                            text: qsTr("我的设备")
                             font: Theme.fonts.of(14.5, Font.Medium)
                             color: Theme.scheme.onSurface
                         }
                         AppText {
                             width: parent.width
-                            text: "在同一账号的设备之间传输消息"
+                            text: qsTr("在同一账号的设备之间传输消息")
                             elide: Text.ElideRight
                             font: Theme.fonts.of(12)
                             color: Theme.colors.textSecondary
@@ -193,7 +193,7 @@ Rectangle {
             topPadding: 20
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: compact.home.shown.query.trim() !== "" ? "没有匹配的会话" : "还没有会话，点右上角添加好友"
+            text: compact.home.shown.query.trim() !== "" ? qsTr("没有匹配的会话") : qsTr("还没有会话，点右上角添加好友")
             font: Theme.fonts.of(13)
             color: Theme.colors.textSecondary
         }

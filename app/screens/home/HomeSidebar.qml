@@ -65,7 +65,7 @@ Rectangle {
             Layout.leftMargin: 10
             Layout.rightMargin: 10
             iconName: "person_add"
-            label: "添加好友"
+            label: qsTr("添加好友")
             onTap: sidebar.addFriendRequested()
         }
         HomeNavItem {
@@ -74,7 +74,7 @@ Rectangle {
             Layout.leftMargin: 10
             Layout.rightMargin: 10
             iconName: "devices"
-            label: "我的设备"
+            label: qsTr("我的设备")
             active: sidebar.home.selectedIsSelf
             onTap: sidebar.home.openMyDevices()
         }
@@ -90,7 +90,7 @@ Rectangle {
                 iconSize: 16
                 implicitWidth: 26
                 implicitHeight: 26
-                tip: "刷新"
+                tip: qsTr("刷新")
                 onClicked: sidebar.home.refresh()
             }
         }
@@ -125,7 +125,7 @@ Rectangle {
                 width: parent.width - 40
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: sidebar.home.shown.query.trim() !== "" ? "没有匹配的会话" : "还没有会话，先添加一位好友吧"
+                text: sidebar.home.shown.query.trim() !== "" ? qsTr("没有匹配的会话") : qsTr("还没有会话，先添加一位好友吧")
                 font: Theme.fonts.of(12.5)
                 color: Theme.colors.textSecondary
             }

@@ -22,7 +22,7 @@ Rectangle {
         AppText {
             anchors.horizontalCenter: parent.horizontalCenter
             topPadding: 20
-            text: "有什么要传输的？"
+            text: qsTr("有什么要传输的？")
             font: Theme.fonts.of(24, Font.DemiBold)
             color: Theme.scheme.onSurface
         }
@@ -30,7 +30,7 @@ Rectangle {
             anchors.horizontalCenter: parent.horizontalCenter
             topPadding: 8
             bottomPadding: 28
-            text: "端到端加密 · 消息与文件仅收发双方可见"
+            text: qsTr("端到端加密 · 消息与文件仅收发双方可见")
             font: Theme.fonts.of(14)
             color: Theme.colors.textSecondary
         }
@@ -40,13 +40,13 @@ Rectangle {
             WelcomeTile {
                 objectName: "welcomeMyDevices"
                 iconName: "devices"
-                label: "我的设备"
+                label: qsTr("我的设备")
                 onTap: welcome.myDevicesRequested()
             }
             WelcomeTile {
                 objectName: "welcomeAddFriend"
                 iconName: "person_add"
-                label: "添加好友"
+                label: qsTr("添加好友")
                 onTap: welcome.addFriendRequested()
             }
         }

@@ -19,8 +19,8 @@ AppTextField {
     topPadding: 0
     bottomPadding: 0
     font: Theme.fonts.of(13.5)
-    placeholderText: "搜索"
-    Accessible.name: "搜索会话"
+    placeholderText: qsTr("搜索")
+    Accessible.name: qsTr("搜索会话")
     // Edits write the query; the query, cleared or typed in the other layout, writes back.
     text: home.shown.query
     onTextEdited: home.shown.query = text
@@ -62,7 +62,7 @@ AppTextField {
         visible: field.length > 0
         iconName: "close"
         iconSize: 16
-        tip: "清除"
+        tip: qsTr("清除")
         onClicked: home.shown.query = ""
     }
 }

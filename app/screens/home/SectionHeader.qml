@@ -12,7 +12,7 @@ Item {
         anchors.left: parent.left
         anchors.leftMargin: 10
         anchors.verticalCenter: parent.verticalCenter
-        text: "会话"
+        text: qsTr("会话")
         font: Theme.fonts.of(12, Font.DemiBold, 0.4)
         color: Theme.colors.textSecondary
     }

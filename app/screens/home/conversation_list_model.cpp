@@ -3,6 +3,7 @@
 
 #include "state/app_state.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
 namespace parlo {
@@ -21,12 +22,12 @@ Key keyOf(const Conversation &c)
 QString conversationPreview(const std::optional<QString> &lastMessageType)
 {
     if (lastMessageType == QLatin1String("text"))
-        return QStringLiteral("文本消息");
+        return QCoreApplication::translate("ConversationListModel", "文本消息");
     if (lastMessageType == QLatin1String("image"))
-        return QStringLiteral("[图片]");
+        return QCoreApplication::translate("ConversationListModel", "[图片]");
     if (lastMessageType == QLatin1String("file"))
-        return QStringLiteral("[文件]");
-    return QStringLiteral("暂无消息");
+        return QCoreApplication::translate("ConversationListModel", "[文件]");
+    return QCoreApplication::translate("ConversationListModel", "暂无消息");
 }
 
 void ConversationListModel::setSource(AppState *state)

@@ -5,6 +5,7 @@
 #include "ui/first_frame.h"
 #include "utils/errors.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace parlo {
@@ -98,7 +99,7 @@ void HomeScreenState::addFriend(const QString &text)
         return;
     const std::optional<SessionData> &session = _appState->session();
     if (session && name.toLower() == session->username.toLower()) {
-        emit toast(QStringLiteral("不能添加自己为好友"));
+        emit toast(QCoreApplication::translate("HomeScreenState", "不能添加自己为好友"));
         return;
     }
     if (!_appState->messaging())
@@ -122,7 +123,7 @@ QCoro::Task<> HomeScreenState::_addFriend(QString name)
     }
     if (!self)
         co_return;
-    emit toast(QStringLiteral("已添加 ") + name);
+    emit toast(QCoreApplication::translate("HomeScreenState", "已添加 %1").arg(name));
     selectByUsername(name);
 }
 
@@ -130,7 +131,8 @@ void HomeScreenState::openMyDevices()
 {
     if (!_appState || !_appState->session())
         return;
-    emit devicePickerRequested(_appState->deviceName().value_or(QStringLiteral("本机")));
+    emit devicePickerRequested(
+        _appState->deviceName().value_or(QCoreApplication::translate("HomeScreenState", "本机")));
 }
 
 void HomeScreenState::devicePicked(const QVariantMap &record)
@@ -142,7 +144,7 @@ void HomeScreenState::devicePicked(const QVariantMap &record)
         return;
     QString name = record.value(QStringLiteral("deviceName")).toString().trimmed();
     if (name.isEmpty())
-        name = QStringLiteral("我的设备");
+        name = QCoreApplication::translate("HomeScreenState", "我的设备");
     _open({_appState->session()->userId, name, _ownPublicKey(), true, deviceId}, true);
 }
 

@@ -21,7 +21,7 @@ AppDialog {
     }
 
     objectName: "devicePicker"
-    title: "选择设备"
+    title: qsTr("选择设备")
     preferredWidth: 360
 
     onAboutToShow: devices.open()
@@ -56,7 +56,7 @@ AppDialog {
                     color: Theme.colors.textPrimary
                 }
                 AppText {
-                    text: "本机"
+                    text: qsTr("本机")
                     textFormat: Text.PlainText
                     font: Theme.fonts.of(12)
                     color: Theme.colors.textSecondary
@@ -97,7 +97,7 @@ AppDialog {
                 }
                 AppTextButton {
                     objectName: "retry"
-                    text: "重试"
+                    text: qsTr("重试")
                     onClicked: devices.fetch()
                 }
             }
@@ -107,7 +107,7 @@ AppDialog {
                 objectName: "noDevices"
                 width: parent.width
                 visible: !devices.loading && devices.error.length === 0 && list.count === 0
-                text: "没有其他在线设备。请在另一台设备登录同一账号并保持在线。"
+                text: qsTr("没有其他在线设备。请在另一台设备登录同一账号并保持在线。")
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font: Theme.fonts.of(13)
@@ -148,14 +148,14 @@ AppDialog {
     actions: [
         AppTextButton {
             objectName: "refresh"
-            text: "刷新"
+            text: qsTr("刷新")
             visible: !devices.loading
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             onClicked: devices.fetch()
         },
         AppTextButton {
             objectName: "close"
-            text: "关闭"
+            text: qsTr("关闭")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
     ]

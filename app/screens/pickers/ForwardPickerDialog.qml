@@ -14,7 +14,7 @@ AppDialog {
     signal picked(var target)
 
     objectName: "forwardPicker"
-    title: "转发到"
+    title: qsTr("转发到")
     preferredWidth: 340
 
     onAboutToShow: targets.open()
@@ -60,7 +60,7 @@ AppDialog {
 
                 SectionLabel {
                     visible: friendRows.count > 0
-                    text: "好友"
+                    text: qsTr("好友")
                 }
                 Repeater {
                     id: friendRows
@@ -76,7 +76,7 @@ AppDialog {
                             AppAvatar { name: friendRow.username; size: 32 }
                         }
                         title: username
-                        subtitle: online ? "在线" : "离线"
+                        subtitle: online ? qsTr("在线") : qsTr("离线")
                         onTap: {
                             dialog.picked(targets.friendTarget(index))
                             dialog.close()
@@ -86,7 +86,7 @@ AppDialog {
 
                 SectionLabel {
                     visible: deviceRows.count > 0
-                    text: "我的设备"
+                    text: qsTr("我的设备")
                 }
                 Repeater {
                     id: deviceRows
@@ -99,7 +99,7 @@ AppDialog {
                         leading: Component {
                             DeviceBadge { size: 32 }
                         }
-                        subtitle: "同账号设备"
+                        subtitle: qsTr("同账号设备")
                         onTap: {
                             dialog.picked(targets.deviceTarget(index))
                             dialog.close()
@@ -124,7 +124,7 @@ AppDialog {
                     width: choices.width
                     visible: targets.nothingToOffer
                     topPadding: 6
-                    text: "暂无可转发的目标"
+                    text: qsTr("暂无可转发的目标")
                     textFormat: Text.PlainText
                     font: Theme.fonts.of(13)
                     color: Theme.colors.textSecondary
@@ -136,7 +136,7 @@ AppDialog {
     actions: [
         AppTextButton {
             objectName: "cancel"
-            text: "取消"
+            text: qsTr("取消")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         }
     ]

@@ -14,7 +14,8 @@ HoverBox {
     implicitHeight: 56
     borderRadius: 10
     Accessible.role: Accessible.Button
-    Accessible.name: subtitle.length > 0 ? title + "，" + subtitle : title
+    //: A name, then what it is or whether it is online.
+    Accessible.name: subtitle.length > 0 ? qsTr("%1，%2").arg(title).arg(subtitle) : title
 
     Loader {
         id: face

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/pickers/device_list_model.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 namespace {
 
@@ -23,7 +25,7 @@ DeviceRecord DeviceRecord::fromJson(const nlohmann::json &record)
 
 QString DeviceRecord::title() const
 {
-    return hasName() ? *deviceName : QStringLiteral("未命名设备");
+    return hasName() ? *deviceName : QCoreApplication::translate("DeviceListModel", "未命名设备");
 }
 
 QString DeviceRecord::platformLabel() const

@@ -3,6 +3,8 @@
 
 #include "state/app_state.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 
 ForwardPickerState::ForwardPickerState(QObject *parent) : QObject(parent)
@@ -46,7 +48,8 @@ ForwardTarget ForwardPickerState::deviceTarget(int row) const
     const AppState *app = _request.appState();
     const std::optional<SessionData> none;
     const std::optional<SessionData> &session = app ? app->session() : none;
-    return {session ? session->userId : 0, device.hasName() ? *device.deviceName : QStringLiteral("设备"),
+    return {session ? session->userId : 0,
+            device.hasName() ? *device.deviceName : QCoreApplication::translate("ForwardPickerState", "设备"),
             session ? session->keyPair.publicBase64() : QString(), device.deviceId};
 }
 

@@ -7,7 +7,7 @@ import Parlo
 // The avatar, nickname and user name of the account. Closes itself once saved.
 Page {
     id: page
-    Accessible.name: "编辑资料"
+    Accessible.name: qsTr("编辑资料")
 
     objectName: "profileScreen"
     // The state, for the tests and the screenshot program.
@@ -19,7 +19,7 @@ Page {
 
     background: Rectangle { color: Theme.scheme.surface }
     header: AppBar {
-        title: "编辑资料"
+        title: qsTr("编辑资料")
         onBack: page.StackView.view.pop()
     }
 
@@ -55,7 +55,7 @@ Page {
                 implicitHeight: 92
                 enabled: !profileState.uploading
                 Accessible.role: Accessible.Button
-                Accessible.name: "更换头像"
+                Accessible.name: qsTr("更换头像")
                 function accessiblePressAction() { clicked() }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
@@ -115,7 +115,7 @@ Page {
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: "点击头像更换（支持 PNG / JPG / GIF / WEBP，≤5MB）"
+                text: qsTr("点击头像更换（支持 PNG / JPG / GIF / WEBP，≤5MB）")
                 font: Theme.fonts.of(12.5)
                 color: Theme.colors.textSecondary
             }
@@ -126,8 +126,8 @@ Page {
                 Layout.fillWidth: true
                 Layout.topMargin: 8
                 maximumLength: 32
-                placeholderText: "昵称（留空则显示用户名）"
-                help: "仅用于展示，不影响登录和加好友"
+                placeholderText: qsTr("昵称（留空则显示用户名）")
+                help: qsTr("仅用于展示，不影响登录和加好友")
                 text: profileState.nickname
                 onTextEdited: profileState.nickname = text
                 onAccepted: profileState.save()
@@ -138,8 +138,8 @@ Page {
                 objectName: "usernameField"
                 Layout.fillWidth: true
                 maximumLength: 32
-                placeholderText: "用户名 / ID"
-                help: "用于登录和被好友搜索，修改时会检查是否重复"
+                placeholderText: qsTr("用户名 / ID")
+                help: qsTr("用于登录和被好友搜索，修改时会检查是否重复")
                 text: profileState.username
                 onTextEdited: profileState.username = text
                 onAccepted: profileState.save()
@@ -149,7 +149,7 @@ Page {
                 id: saveButton
                 objectName: "saveProfile"
                 Layout.topMargin: 8
-                text: "保存"
+                text: qsTr("保存")
                 busy: profileState.saving
                 enabled: profileState.canSave
                 function accessiblePressAction() { clicked() }
@@ -162,8 +162,8 @@ Page {
 
     FilePicker {
         id: picker
-        title: "选择头像"
-        nameFilters: ["图片 (*.png *.jpg *.jpeg *.gif *.webp *.bmp)"]
+        title: qsTr("选择头像")
+        nameFilters: [qsTr("图片 (*.png *.jpg *.jpeg *.gif *.webp *.bmp)")]
         onChosen: (location) => profileState.pickAvatar(location)
     }
 }

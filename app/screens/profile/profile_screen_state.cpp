@@ -5,6 +5,7 @@
 #include "ui/first_frame.h"
 #include "utils/errors.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFileInfo>
@@ -25,7 +26,9 @@ QFuture<PictureFile> readInBackground(QString path)
     return QtConcurrent::run([path] {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return PictureFile{{}, QStringLiteral("无法读取图片：") + file.errorString()};
+            return PictureFile{{},
+                               QCoreApplication::translate("ProfileScreenState", "无法读取图片：%1")
+                                   .arg(file.errorString())};
         return PictureFile{file.readAll(), {}};
     });
 }
@@ -129,7 +132,7 @@ QCoro::Task<> ProfileScreenState::_save(QString nickname, std::optional<QString>
         co_return;
     _saving = false;
     emit stateChanged();
-    emit toast(QStringLiteral("资料已保存"));
+    emit toast(QCoreApplication::translate("ProfileScreenState", "资料已保存"));
     emit saved();
 }
 
@@ -147,7 +150,7 @@ QCoro::Task<> ProfileScreenState::_upload(QString path)
     const QPointer<AppState> state = _appState;
     _uploading = true;
     emit stateChanged();
-    QString message = QStringLiteral("头像已更新");
+    QString message = QCoreApplication::translate("ProfileScreenState", "头像已更新");
     try {
         QFuture<PictureFile> reading = readInBackground(path);
         const PictureFile picture = co_await reading;

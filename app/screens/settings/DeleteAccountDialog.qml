@@ -14,7 +14,7 @@ AppDialog {
     signal confirmed(string typed)
 
     objectName: "deleteAccountDialog"
-    title: "注销账号"
+    title: qsTr("注销账号")
     preferredWidth: 380
     focus: true
     onAboutToShow: field.clear()
@@ -27,7 +27,7 @@ AppDialog {
 
         AppText {
             Layout.fillWidth: true
-            text: "账号下的好友、消息与邀请码都会被永久删除，且无法恢复。"
+            text: qsTr("账号下的好友、消息与邀请码都会被永久删除，且无法恢复。")
             wrapMode: Text.Wrap
             font: Theme.fonts.of(14)
             color: Theme.scheme.onSurface
@@ -35,7 +35,7 @@ AppDialog {
         AppText {
             objectName: "deleteAccountPrompt"
             Layout.fillWidth: true
-            text: "请输入用户名 " + dialog.username + " 以确认："
+            text: qsTr("请输入用户名 %1 以确认：").arg(dialog.username)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.fonts.of(13)
@@ -45,8 +45,8 @@ AppDialog {
             id: field
             objectName: "deleteAccountField"
             Layout.fillWidth: true
-            placeholderText: "用户名"
-            Accessible.name: "用户名"
+            placeholderText: qsTr("用户名")
+            Accessible.name: qsTr("用户名")
             onAccepted: dialog.accept()
         }
     }
@@ -54,7 +54,7 @@ AppDialog {
     actions: [
         AppTextButton {
             objectName: "cancel"
-            text: "取消"
+            text: qsTr("取消")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         },
         AppButton {
@@ -62,7 +62,7 @@ AppDialog {
             Layout.fillWidth: false
             implicitWidth: 104
             implicitHeight: 38
-            text: "确认注销"
+            text: qsTr("确认注销")
             danger: true
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }

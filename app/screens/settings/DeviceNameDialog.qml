@@ -12,7 +12,7 @@ AppDialog {
     signal submitted(string name)
 
     objectName: "deviceNameDialog"
-    title: "本机名称"
+    title: qsTr("本机名称")
     preferredWidth: 380
     focus: true
     onAboutToShow: field.showText(current)
@@ -24,20 +24,20 @@ AppDialog {
         objectName: "deviceNameField"
         width: dialog.availableWidth
         maximumLength: 24
-        placeholderText: "给这台设备起个备注名"
-        help: "仅在本软件内显示，不会修改系统主机名"
+        placeholderText: qsTr("给这台设备起个备注名")
+        help: qsTr("仅在本软件内显示，不会修改系统主机名")
         onAccepted: dialog.accept()
     }
 
     actions: [
         AppTextButton {
             objectName: "cancel"
-            text: "取消"
+            text: qsTr("取消")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         },
         AppTextButton {
             objectName: "save"
-            text: "保存"
+            text: qsTr("保存")
             DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
         }
     ]

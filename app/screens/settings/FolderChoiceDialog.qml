@@ -26,9 +26,9 @@ AppDialog {
         Repeater {
             id: options
             model: [
-                {icon: "folder_open", label: "选择文件夹", name: "chooseFolder"},
-                {icon: "restore", label: "恢复为系统下载目录", name: "resetFolder"},
-                {icon: "close", label: "取消", name: "cancel"}
+                {icon: "folder_open", label: qsTr("选择文件夹"), name: "chooseFolder"},
+                {icon: "restore", label: qsTr("恢复为系统下载目录"), name: "resetFolder"},
+                {icon: "close", label: qsTr("取消"), name: "cancel"}
             ]
 
             AbstractButton {

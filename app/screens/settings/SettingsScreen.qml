@@ -7,7 +7,7 @@ import Parlo
 // This device's name, where received files go, and the account.
 Page {
     id: page
-    Accessible.name: "设置"
+    Accessible.name: qsTr("设置")
 
     objectName: "settingsScreen"
     focus: true
@@ -16,7 +16,7 @@ Page {
 
     background: Rectangle { color: Theme.scheme.surface }
     header: AppBar {
-        title: "设置"
+        title: qsTr("设置")
         onBack: page.StackView.view.pop()
     }
 
@@ -52,12 +52,12 @@ Page {
             x: (parent.width - width) / 2
             spacing: 2
 
-            Heading { text: "本机" }
+            Heading { text: qsTr("本机") }
             SettingsEntry {
                 objectName: "deviceNameEntry"
                 Layout.fillWidth: true
                 iconName: "devices"
-                text: "本机名称"
+                text: qsTr("本机名称")
                 value: settings.deviceNameLine
                 onClicked: deviceName.open()
             }
@@ -65,7 +65,7 @@ Page {
                 objectName: "messageNotificationsEntry"
                 Layout.fillWidth: true
                 iconName: "notifications"
-                text: "新消息通知"
+                text: qsTr("新消息通知")
                 checkable: true
                 checked: settings.messageNotifications
                 onToggled: settings.setMessageNotifications(checked)
@@ -75,18 +75,26 @@ Page {
                 objectName: "highContrastEntry"
                 Layout.fillWidth: true
                 iconName: "contrast"
-                text: "高对比度"
+                text: qsTr("高对比度")
                 checkable: true
                 checked: AppStateProvider.state.highContrast
                 onToggled: AppStateProvider.state.highContrast = checked
             }
+            SettingsEntry {
+                objectName: "languageEntry"
+                Layout.fillWidth: true
+                iconName: "language"
+                text: qsTr("语言")
+                value: language.nameOf(Language.choice)
+                onClicked: language.open()
+            }
 
-            Heading { text: "保存位置" }
+            Heading { text: qsTr("保存位置") }
             SettingsEntry {
                 objectName: "fileDirEntry"
                 Layout.fillWidth: true
                 iconName: "folder"
-                text: "文件保存位置"
+                text: qsTr("文件保存位置")
                 value: settings.fileDirLine
                 onClicked: fileFolder.open()
             }
@@ -94,7 +102,7 @@ Page {
                 objectName: "imageDirEntry"
                 Layout.fillWidth: true
                 iconName: "image"
-                text: "图片保存位置"
+                text: qsTr("图片保存位置")
                 value: settings.imageDirLine
                 onClicked: imageFolder.open()
             }
@@ -102,24 +110,24 @@ Page {
                 objectName: "storageEntry"
                 Layout.fillWidth: true
                 iconName: "cleaning_services"
-                text: "展示和清理文件、图片"
+                text: qsTr("展示和清理文件、图片")
                 onClicked: page.StackView.view.push(storagePage)
             }
 
-            Heading { text: "账号" }
+            Heading { text: qsTr("账号") }
             SettingsEntry {
                 objectName: "profileEntry"
                 Layout.fillWidth: true
                 iconName: "person"
-                text: "编辑资料"
-                value: "头像 · 昵称 · 用户名"
+                text: qsTr("编辑资料")
+                value: qsTr("头像 · 昵称 · 用户名")
                 onClicked: page.StackView.view.push(profilePage)
             }
             SettingsEntry {
                 objectName: "deleteAccountEntry"
                 Layout.fillWidth: true
                 iconName: "person_remove"
-                text: "注销账号"
+                text: qsTr("注销账号")
                 danger: true
                 onClicked: deleteAccount.open()
             }
@@ -131,10 +139,15 @@ Page {
         current: settings.deviceName
         onSubmitted: name => settings.setDeviceName(name)
     }
+    LanguageDialog {
+        id: language
+        choice: Language.choice
+        onChosen: choice => AppStateProvider.state.language = choice
+    }
     FolderChoiceDialog {
         id: fileFolder
         objectName: "fileFolderDialog"
-        title: "文件保存位置"
+        title: qsTr("文件保存位置")
         startFolder: settings.fileFolder
         onFolderPicked: folder => settings.chooseFolder(SettingsScreenState.Files, folder)
         onResetRequested: settings.resetFolder(SettingsScreenState.Files)
@@ -142,7 +155,7 @@ Page {
     FolderChoiceDialog {
         id: imageFolder
         objectName: "imageFolderDialog"
-        title: "图片保存位置"
+        title: qsTr("图片保存位置")
         startFolder: settings.imageFolder
         onFolderPicked: folder => settings.chooseFolder(SettingsScreenState.Images, folder)
         onResetRequested: settings.resetFolder(SettingsScreenState.Images)

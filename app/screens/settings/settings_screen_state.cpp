@@ -6,12 +6,14 @@
 #include "state/follow_app_state.h"
 #include "utils/errors.h"
 
+#include <QCoreApplication>
+
 namespace parlo {
 namespace {
 
 QString orDownloads(const std::optional<QString> &dir)
 {
-    return dir ? *dir : QStringLiteral("系统下载目录");
+    return dir ? *dir : QCoreApplication::translate("SettingsScreenState", "系统下载目录");
 }
 
 QUrl inUse(const std::optional<QString> &dir)
@@ -37,7 +39,7 @@ QString SettingsScreenState::deviceName() const
 QString SettingsScreenState::deviceNameLine() const
 {
     const QString name = deviceName();
-    return name.isEmpty() ? QStringLiteral("未设置") : name;
+    return name.isEmpty() ? QCoreApplication::translate("SettingsScreenState", "未设置") : name;
 }
 
 QString SettingsScreenState::fileDirLine() const

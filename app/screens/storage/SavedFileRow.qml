@@ -33,7 +33,8 @@ Item {
         leftPadding: 12
         rightPadding: 6 + actions.width + 12
         Accessible.role: Accessible.Button
-        Accessible.name: row.name + "，" + row.detail
+        //: A file name, then its size and date.
+        Accessible.name: qsTr("%1，%2").arg(row.name).arg(row.detail)
         function accessiblePressAction() { clicked() }
         Keys.onReturnPressed: clicked()
         Keys.onEnterPressed: clicked()
@@ -101,14 +102,14 @@ Item {
             objectName: "openFile"
             iconName: "open_in_new"
             iconSize: 18
-            tip: "打开"
+            tip: qsTr("打开")
             onClicked: row.clicked()
         }
         AppIconButton {
             objectName: "removeFile"
             iconName: "delete"
             iconSize: 18
-            tip: "删除"
+            tip: qsTr("删除")
             onClicked: row.removeRequested()
         }
     }

@@ -7,7 +7,7 @@ import Parlo
 // The files and pictures in the save folders: open one, delete one, or clear them all.
 Page {
     id: page
-    Accessible.name: "文件与图片"
+    Accessible.name: qsTr("文件与图片")
 
     objectName: "storageScreen"
     // The state, for the tests and the screenshot program.
@@ -19,13 +19,13 @@ Page {
 
     background: Rectangle { color: Theme.scheme.surface }
     header: AppBar {
-        title: "文件与图片"
+        title: qsTr("文件与图片")
         onBack: page.StackView.view.pop()
 
         AppTextButton {
             objectName: "clearAll"
             visible: !storageState.loading && !storageState.empty
-            text: "全部清理"
+            text: qsTr("全部清理")
             danger: true
             onClicked: clearAll.open()
         }
@@ -97,7 +97,7 @@ Page {
                 width: parent.width
                 topPadding: 32
                 horizontalAlignment: Text.AlignHCenter
-                text: "暂无保存的文件"
+                text: qsTr("暂无保存的文件")
                 font: Theme.fonts.of(13)
                 color: Theme.colors.textSecondary
             }
@@ -115,9 +115,9 @@ Page {
     ConfirmDialog {
         id: clearAll
         objectName: "clearAllDialog"
-        title: "清理全部"
-        text: "将删除下列目录中保存的所有文件与图片，此操作不可恢复。\n\n" + storageState.folders.join("\n")
-        confirmText: "确认清理"
+        title: qsTr("清理全部")
+        text: qsTr("将删除下列目录中保存的所有文件与图片，此操作不可恢复。") + "\n\n" + storageState.folders.join("\n")
+        confirmText: qsTr("确认清理")
         onAccepted: storageState.clearAll()
     }
 }

@@ -6,7 +6,9 @@
 #include "state/app_state.h"
 #include "ui/first_frame.h"
 #include "utils/errors.h"
+#include "utils/language_change.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
@@ -29,11 +31,6 @@ QFuture<Listing> listInBackground(QString fileFolder, QString imageFolder)
     });
 }
 
-QString heading(const char *kind, int count)
-{
-    return QString::fromUtf8(kind) + QStringLiteral(" · %1 项").arg(count);
-}
-
 QString openFailureText(const platform::OpenResult &result)
 {
     using Outcome = platform::OpenResult::Outcome;
@@ -41,15 +38,15 @@ QString openFailureText(const platform::OpenResult &result)
     case Outcome::Opened:
         return {};
     case Outcome::NoProgram:
-        return QStringLiteral("没有可以打开该文件的程序");
+        return QCoreApplication::translate("StorageScreenState", "没有可以打开该文件的程序");
     case Outcome::NotFound:
-        return QStringLiteral("文件不存在，可能已被删除");
+        return QCoreApplication::translate("StorageScreenState", "文件不存在，可能已被删除");
     case Outcome::PermissionDenied:
-        return QStringLiteral("没有权限打开该文件");
+        return QCoreApplication::translate("StorageScreenState", "没有权限打开该文件");
     case Outcome::Failed:
         break;
     }
-    return QStringLiteral("打开失败：") + result.message;
+    return QCoreApplication::translate("StorageScreenState", "打开失败：%1").arg(result.message);
 }
 
 } // namespace
@@ -57,6 +54,7 @@ QString openFailureText(const platform::OpenResult &result)
 StorageScreenState::StorageScreenState(QObject *parent)
     : QObject(parent), _downloadFolder(platform::downloadFolder()), _files(this), _images(this)
 {
+    onLanguageChange(this, [this] { emit scanned(); });
 }
 
 void StorageScreenState::setAppState(AppState *state)
@@ -100,12 +98,12 @@ QStringList StorageScreenState::folders() const
 
 QString StorageScreenState::fileHeading() const
 {
-    return heading("文件", _files.rowCount());
+    return QCoreApplication::translate("StorageScreenState", "文件 · %n 项", nullptr, _files.rowCount());
 }
 
 QString StorageScreenState::imageHeading() const
 {
-    return heading("图片", _images.rowCount());
+    return QCoreApplication::translate("StorageScreenState", "图片 · %n 项", nullptr, _images.rowCount());
 }
 
 void StorageScreenState::scan()
@@ -169,8 +167,10 @@ void StorageScreenState::remove(const QString &path)
         return;
     QFile file(path);
     if (!file.remove()) {
-        const QString reason = file.exists() ? QStringLiteral("删除失败：") + file.errorString()
-                                             : QStringLiteral("文件不存在，可能已被删除");
+        const QString reason =
+            file.exists()
+                ? QCoreApplication::translate("StorageScreenState", "删除失败：%1").arg(file.errorString())
+                : QCoreApplication::translate("StorageScreenState", "文件不存在，可能已被删除");
         emit toast(friendlyError(std::runtime_error(reason.toStdString())));
         return;
     }
@@ -191,7 +191,7 @@ QCoro::Task<> StorageScreenState::_clearAll()
         QFile::remove(path);
     co_await _scan();
     if (self)
-        emit toast(QStringLiteral("已清理"));
+        emit toast(QCoreApplication::translate("StorageScreenState", "已清理"));
 }
 
 } // namespace parlo

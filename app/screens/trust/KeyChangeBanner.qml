@@ -35,7 +35,7 @@ Rectangle {
             id: message
             objectName: "keyChangeText"
             Layout.fillWidth: true
-            text: "对方的安全密钥已变化，请核对安全码后再发送重要内容。"
+            text: qsTr("对方的安全密钥已变化，请核对安全码后再发送重要内容。")
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.fonts.of(13)
@@ -43,13 +43,13 @@ Rectangle {
         }
         AppTextButton {
             objectName: "showSafetyNumber"
-            text: "查看安全码"
+            text: qsTr("查看安全码")
             Accessible.name: text
             onClicked: banner.safetyNumberRequested()
         }
         AppTextButton {
             objectName: "acknowledgeKeyChange"
-            text: "我知道了"
+            text: qsTr("我知道了")
             Accessible.name: text
             onClicked: banner.acknowledged()
         }

@@ -10,5 +10,5 @@ AppIconButton {
 
     iconName: keyChanged ? "gpp_maybe" : verified ? "verified_user" : "shield"
     iconColor: keyChanged ? Theme.marks.warning : verified ? "#34C759" : Theme.colors.textSecondary
-    tip: keyChanged ? "安全码：对方的安全密钥已变化" : verified ? "安全码：已核对" : "安全码：未核对"
+    tip: keyChanged ? qsTr("安全码：对方的安全密钥已变化") : verified ? qsTr("安全码：已核对") : qsTr("安全码：未核对")
 }

@@ -13,7 +13,7 @@ AppDialog {
     property string peerName
 
     objectName: "safetyNumberDialog"
-    title: "安全码"
+    title: qsTr("安全码")
     preferredWidth: 400
     focus: true
 
@@ -29,7 +29,7 @@ AppDialog {
 
         AppText {
             Layout.fillWidth: true
-            text: "与 " + dialog.peerName + " 核对：双方看到的数字相同，说明消息只有你们两人能读。"
+            text: qsTr("与 %1 核对：双方看到的数字相同，说明消息只有你们两人能读。").arg(dialog.peerName)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font: Theme.fonts.of(13)
@@ -79,7 +79,7 @@ AppDialog {
             }
             AppText {
                 anchors.verticalCenter: parent.verticalCenter
-                text: "已核对"
+                text: qsTr("已核对")
                 textFormat: Text.PlainText
                 font: Theme.fonts.of(13, Font.Medium)
                 color: Theme.scheme.onSurface
@@ -90,12 +90,12 @@ AppDialog {
     actions: [
         AppTextButton {
             objectName: "close"
-            text: "关闭"
+            text: qsTr("关闭")
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
         },
         AppTextButton {
             objectName: "markVerified"
-            text: "标记为已核对"
+            text: qsTr("标记为已核对")
             visible: !safety.verified && safety.digits.length > 0
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
             onClicked: safety.markVerified()

@@ -263,6 +263,39 @@ private slots:
                  "无法连接服务器，请检查网络或服务器地址");
     }
 
+    // The core's error texts follow the system's language; the client's own words stay English.
+    void coreErrorsSpeakTheSystemLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Chinese") << "zh_CN"
+                                 << "无法连接服务器，请检查网络或服务器地址";
+        QTest::newRow("English")
+            << "en_GB"
+            << "Cannot reach the server. Please check your network or the server address.";
+        QTest::newRow("German, without a translation")
+            << "de_DE"
+            << "Cannot reach the server. Please check your network or the server address.";
+    }
+    void coreErrorsSpeakTheSystemLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, expected);
+        QProcess process;
+        _prepare(process);
+        QProcessEnvironment environment = process.processEnvironment();
+        environment.insert("LANGUAGE", language);
+        process.setProcessEnvironment(environment);
+        // Nothing listens on the discard port.
+        process.start(binDir() + "/parlo-cli", {"--server", "http://127.0.0.1:9", "--profile",
+                                                _home.filePath("profiles/nowhere"), "login", "alice"});
+        process.write(password);
+        process.closeWriteChannel();
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()).trimmed(), expected);
+    }
+
     void usageErrors_data()
     {
         QTest::addColumn<QStringList>("arguments");

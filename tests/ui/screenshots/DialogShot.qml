@@ -33,7 +33,7 @@ ApplicationWindow {
 
     AppDialog {
         id: dialog
-        title: "添加好友"
+        title: qsTranslate("AddFriendDialog", "添加好友")
         width: 360
         closePolicy: Popup.NoAutoClose
 
@@ -41,7 +41,7 @@ ApplicationWindow {
             anchors.fill: parent
             spacing: 10
             AppTextField {
-                placeholderText: "输入对方用户名"
+                placeholderText: qsTranslate("AddFriendDialog", "输入对方用户名")
                 focus: true
             }
             AppText {
@@ -53,11 +53,11 @@ ApplicationWindow {
 
         actions: [
             AppTextButton {
-                text: "取消"
+                text: qsTranslate("AddFriendDialog", "取消")
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             },
             AppTextButton {
-                text: "添加"
+                text: qsTranslate("AddFriendDialog", "添加")
                 DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
             }
         ]

@@ -5,7 +5,7 @@ import QtQuick.Templates as T
 import QtQuick.Layouts
 import Parlo
 
-// Every shared control on one page.
+// Every shared control on one page, with texts of the app (translated as there).
 ApplicationWindow {
     id: window
 
@@ -18,7 +18,7 @@ ApplicationWindow {
     Component.onCompleted: {
         Theme.mode = dark ? Theme.Dark : Theme.Light
         typed.forceActiveFocus()
-        Toast.show("已添加 alice")
+        Toast.show(qsTranslate("HomeScreenState", "已添加 %1").arg("alice"))
     }
 
     component Caption: AppText {
@@ -65,25 +65,25 @@ ApplicationWindow {
 
         Caption { text: "按钮与输入" }
         Row2 {
-            AppButton { text: "登录"; Layout.preferredWidth: 220; Layout.fillWidth: false }
-            AppButton { text: "注册"; busy: true; enabled: false; Layout.preferredWidth: 220; Layout.fillWidth: false }
-            AppTextButton { text: "注册" }
+            AppButton { text: qsTranslate("LoginScreen", "登录"); Layout.preferredWidth: 220; Layout.fillWidth: false }
+            AppButton { text: qsTranslate("LoginScreen", "注册"); busy: true; enabled: false; Layout.preferredWidth: 220; Layout.fillWidth: false }
+            AppTextButton { text: qsTranslate("LoginScreen", "注册") }
             AppTextButton {
                 id: back
-                text: "返回"
+                text: qsTranslate("AuthLayout", "返回")
                 AppToolTip {
                     delay: 0
                     visible: true
-                    text: "返回"
+                    text: qsTranslate("AuthLayout", "返回")
                 }
             }
         }
         Row2 {
-            AppTextField { placeholderText: "用户名"; Layout.preferredWidth: 220; Layout.fillWidth: false }
-            AppTextField { id: typed; text: "alice"; placeholderText: "用户名"; Layout.preferredWidth: 220; Layout.fillWidth: false }
+            AppTextField { placeholderText: qsTranslate("LoginScreen", "用户名"); Layout.preferredWidth: 220; Layout.fillWidth: false }
+            AppTextField { id: typed; text: "alice"; placeholderText: qsTranslate("LoginScreen", "用户名"); Layout.preferredWidth: 220; Layout.fillWidth: false }
             AppTextField {
                 text: "secret"
-                placeholderText: "密码"
+                placeholderText: qsTranslate("LoginScreen", "密码")
                 echoMode: TextInput.Password
                 error: true
                 Layout.preferredWidth: 220
@@ -101,8 +101,8 @@ ApplicationWindow {
                 anchors.margins: 6
                 Repeater {
                     model: [
-                        { name: "alice", preview: "文本消息", time: new Date(2023, 11, 31), online: true },
-                        { name: "王小明", preview: "[图片]", time: new Date(2024, 2, 7), online: false }
+                        { name: "alice", preview: qsTranslate("ConversationListModel", "文本消息"), time: new Date(2023, 11, 31), online: true },
+                        { name: "王小明", preview: qsTranslate("ConversationListModel", "[图片]"), time: new Date(2024, 2, 7), online: false }
                     ]
                     HoverBox {
                         id: row

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Renders every screen in the light and the dark theme, offscreen with the software
-// renderer, and writes one PNG per view and theme. The signed-out views talk to a
-// server that never answers; the signed-in ones to a parlo-server filled with
-// conversations as clients fill it.
-// Each view in the light theme is then walked as a screen reader and a keyboard user
+// Renders every screen in the light and the dark theme, in Chinese and in English,
+// offscreen with the software renderer, and writes one PNG per view, language and
+// theme. The signed-out views talk to a server that never answers; the signed-in ones
+// to a parlo-server filled with conversations as clients fill it.
+// Each view in Chinese in the light theme is then walked as a screen reader and a keyboard user
 // go through it; a text a reader is not given, a control without role, name, Tab stop
 // or focus ring, a dialog or page without a name or a button inside a button fails the run.
 // With "--shard K/N" a run renders every N-th view only, from the K-th: runs side by
@@ -17,6 +17,7 @@
 #include "seeded_server.h"
 #include "services/key_pins.h"
 #include "services/unread_store.h"
+#include "ui/language_provider.h"
 
 #include <QAbstractItemModel>
 #include <QDeadlineTimer>
@@ -31,8 +32,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QStyleHints>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -84,6 +85,15 @@ struct Theme {
 };
 
 const Theme themes[] = {{"light", false, 0xFFFFFFFF}, {"dark", true, 0xFF212121}};
+
+// Each view in Chinese, the texts' own language, and in English: "NAME-THEME.png"
+// and "NAME-en-THEME.png".
+struct ShotLanguage {
+    const char *suffix;
+    const char *choice;
+};
+
+const ShotLanguage languages[] = {{"", "zh_CN"}, {"-en", "en"}};
 
 // Shows the window and runs the event loop until its first frame is on screen.
 bool showFirstFrame(QQuickWindow *window)
@@ -311,8 +321,8 @@ bool press(QObject *root, const char *button)
 }
 
 // The account drawer and what it leads to, reached as a user clicks through them:
-// "drawer", "friends", "friends-menu", "invites", "settings", "storage",
-// "storage-cleared" (after "全部清理") and "profile".
+// "drawer", "friends", "friends-menu", "invites", "settings", "language" (its
+// dialog), "storage", "storage-cleared" (after "全部清理") and "profile".
 bool actOnAccount(QObject *root, const QString &action)
 {
     if (action == QLatin1String("drawer"))
@@ -335,6 +345,10 @@ bool actOnAccount(QObject *root, const QString &action)
         return true;
     if (action == QLatin1String("profile"))
         return press(root, "profileEntry");
+    if (action == QLatin1String("language")) {
+        settle(600); // the page takes the focus once it has slid in; the dialog takes it after
+        return press(root, "languageEntry");
+    }
     if (!press(root, "storageEntry"))
         return false;
     if (action == QLatin1String("storage"))
@@ -389,69 +403,81 @@ bool act(QObject *root, const QString &action)
     return actOnAccount(root, action);
 }
 
-// Renders `shot` in both themes into `folder`, each in an engine of its own whose
-// AppState `factory` makes. Returns the number of failures, or -1 when the view
-// cannot be drawn at all.
+// Renders `shot` in both languages and both themes into `folder`, each in an engine
+// of its own whose AppState `factory` makes. Returns the number of failures, or -1
+// when the view cannot be drawn at all.
 int render(const Shot &shot, const QString &folder, const parlo::AppStateProvider::Factory &factory)
 {
     int failures = 0;
-    for (const Theme &theme : themes) {
-        parlo::AppStateProvider::setFactory(factory);
-        QQmlEngine engine;
-        engine.addImportPath(QStringLiteral(PARLO_IMPORT_DIR));
-        QQmlComponent component(&engine, QUrl(QString::fromLatin1(shot.source)));
-        QVariantMap properties = shot.properties;
-        properties.insert(QStringLiteral("dark"), theme.dark);
-        std::unique_ptr<QObject> root(component.createWithInitialProperties(properties));
-        auto *window = qobject_cast<QQuickWindow *>(root.get());
-        if (!window) {
-            QTextStream(stderr) << shot.source << ": " << component.errorString() << '\n';
-            return -1;
-        }
-        if (!showFirstFrame(window)) {
-            QTextStream(stderr) << shot.source << ": no frame drawn\n";
-            return -1;
-        }
-        if (shot.settleMs > 0)
-            settleUntilStill(window, shot.settleMs);
-        const QStringList steps = shot.action.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        for (const QString &step : steps) {
-            // What the step needs (a row, a decrypted text) may still be on its way.
-            const QDeadlineTimer patience(15000);
-            while (!act(root.get(), step)) {
-                if (patience.hasExpired()) {
-                    QTextStream(stderr) << shot.name << ": cannot " << step << '\n';
-                    return -1;
-                }
-                settle(100);
+    for (const ShotLanguage &language : languages) {
+        for (const Theme &theme : themes) {
+            parlo::AppStateProvider::setFactory(factory);
+            QQmlEngine engine;
+            engine.addImportPath(QStringLiteral(PARLO_IMPORT_DIR));
+            QQmlComponent component(&engine, QUrl(QString::fromLatin1(shot.source)));
+            // The module is loaded with the component: its singleton is known from here on.
+            if (auto *chosen = engine.singletonInstance<parlo::LanguageProvider *>(
+                    qmlTypeId("Parlo", 1, 0, "Language"))) {
+                chosen->setChoice(QString::fromLatin1(language.choice));
+                // In place before the view computes any text.
+                QCoreApplication::sendPostedEvents(chosen, QEvent::MetaCall);
             }
-            settleUntilStill(window, shot.settleMs);
+            QVariantMap properties = shot.properties;
+            properties.insert(QStringLiteral("dark"), theme.dark);
+            std::unique_ptr<QObject> root(component.createWithInitialProperties(properties));
+            auto *window = qobject_cast<QQuickWindow *>(root.get());
+            if (!window) {
+                QTextStream(stderr) << shot.source << ": " << component.errorString() << '\n';
+                return -1;
+            }
+            if (!showFirstFrame(window)) {
+                QTextStream(stderr) << shot.source << ": no frame drawn\n";
+                return -1;
+            }
+            if (shot.settleMs > 0)
+                settleUntilStill(window, shot.settleMs);
+            const QStringList steps = shot.action.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+            for (const QString &step : steps) {
+                // What the step needs (a row, a decrypted text) may still be on its way.
+                const QDeadlineTimer patience(15000);
+                while (!act(root.get(), step)) {
+                    if (patience.hasExpired()) {
+                        QTextStream(stderr) << shot.name << ": cannot " << step << '\n';
+                        return -1;
+                    }
+                    settle(100);
+                }
+                settleUntilStill(window, shot.settleMs);
+            }
+            const QImage image = window->grabWindow();
+            if (serverHeld) {
+                seededServer->hold(false);
+                serverHeld = false;
+            }
+            const QString path = QDir(folder).filePath(QStringLiteral("%1%2-%3.png")
+                                                           .arg(QString::fromLatin1(shot.name),
+                                                                QString::fromLatin1(language.suffix),
+                                                                QString::fromLatin1(theme.name)));
+            if (!image.save(path)) {
+                QTextStream(stderr) << "cannot write " << path << '\n';
+                return -1;
+            }
+            const QRgb page = shot.page.x() < 0 ? theme.page : image.pixel(shot.page);
+            if (page != theme.page) {
+                QTextStream(stderr) << path << ": page colour #" << QString::number(page, 16)
+                                    << ", expected #" << QString::number(theme.page, 16) << '\n';
+                ++failures;
+            }
+            QTextStream(stdout) << path << '\n';
+            if (theme.dark || language.suffix[0] != '\0')
+                continue;
+            // What a reader is told first: the keyboard walk moves the focus.
+            const QStringList faults =
+                parlo::test::exposureFaults(window) + parlo::test::accessibilityFaults(window);
+            for (const QString &fault : faults)
+                QTextStream(stderr) << shot.name << ": " << fault << '\n';
+            failures += faults.isEmpty() ? 0 : 1;
         }
-        const QImage image = window->grabWindow();
-        if (serverHeld) {
-            seededServer->hold(false);
-            serverHeld = false;
-        }
-        const QString path = QDir(folder).filePath(QStringLiteral("%1-%2.png").arg(shot.name, theme.name));
-        if (!image.save(path)) {
-            QTextStream(stderr) << "cannot write " << path << '\n';
-            return -1;
-        }
-        const QRgb page = shot.page.x() < 0 ? theme.page : image.pixel(shot.page);
-        if (page != theme.page) {
-            QTextStream(stderr) << path << ": page colour #" << QString::number(page, 16) << ", expected #"
-                                << QString::number(theme.page, 16) << '\n';
-            ++failures;
-        }
-        QTextStream(stdout) << path << '\n';
-        if (theme.dark)
-            continue;
-        // What a reader is told first: the keyboard walk moves the focus.
-        const QStringList faults =
-            parlo::test::exposureFaults(window) + parlo::test::accessibilityFaults(window);
-        for (const QString &fault : faults)
-            QTextStream(stderr) << shot.name << ": " << fault << '\n';
-        failures += faults.isEmpty() ? 0 : 1;
     }
     return failures;
 }
@@ -665,6 +691,12 @@ int main(int argc, char *argv[])
          QStringLiteral("invites")},
         {"settings", "qrc:/shots/HomeShot.qml", signedInSettleMs, {5, 700}, {}, QStringLiteral("settings")},
         {"profile", "qrc:/shots/HomeShot.qml", signedInSettleMs, {5, 700}, {}, QStringLiteral("profile")},
+        {"language-dialog",
+         "qrc:/shots/HomeShot.qml",
+         signedInSettleMs,
+         {-1, -1},
+         {},
+         QStringLiteral("language")},
         {"high-contrast-home", "qrc:/shots/HomeShot.qml", signedInSettleMs, {700, 40}, highContrast},
         {"high-contrast-chat",
          "qrc:/shots/HomeShot.qml",

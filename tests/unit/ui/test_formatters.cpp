@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/ui_language.h"
 #include "ui/formatters.h"
 
 #include <QTest>
@@ -123,6 +124,20 @@ private slots:
         QCOMPARE(format.listTime(time), "昨天");
         QCOMPARE(format.listTime(QDateTime()), QString());
         QCOMPARE(format.bytes(1536), "1.5 KB");
+    }
+
+    // In English the words are English and an older date names its month.
+    void englishWords()
+    {
+        UiLanguage language;
+        language.use(UiLanguage::Language::English);
+        const QDateTime now = local("2024-06-15T12:00:00");
+        QCOMPARE(formatTime(local("2024-06-14T23:59:00"), now), "Yesterday 23:59");
+        QCOMPARE(formatListTime(local("2024-06-14T23:59:00"), now), "Yesterday");
+        QCOMPARE(formatTime(local("2024-06-13T08:00:00"), now), "Jun 13 08:00");
+        QCOMPARE(formatListTime(local("2024-06-13T08:00:00"), now), "6/13");
+        language.use(UiLanguage::Language::Chinese);
+        QCOMPARE(formatTime(local("2024-06-13T08:00:00"), now), "6月13日 08:00");
     }
 };
 
