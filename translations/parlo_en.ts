@@ -709,6 +709,10 @@
         <source>离线</source>
         <translation>Offline</translation>
     </message>
+    <message>
+        <source>更多</source>
+        <translation>More</translation>
+    </message>
 </context>
 <context>
     <name>HomeCompact</name>
@@ -731,6 +735,10 @@
     <message>
         <source>还没有会话，点右上角添加好友</source>
         <translation>No conversations yet. Add a friend at the top right.</translation>
+    </message>
+    <message>
+        <source>会话列表</source>
+        <translation>Conversation list</translation>
     </message>
 </context>
 <context>
@@ -773,6 +781,10 @@
     <message>
         <source>还没有会话，先添加一位好友吧</source>
         <translation>No conversations yet. Start by adding a friend.</translation>
+    </message>
+    <message>
+        <source>会话列表</source>
+        <translation>Conversation list</translation>
     </message>
 </context>
 <context>
