@@ -222,8 +222,10 @@ private slots:
         const QString part = _partOf(bob, recalled);
         QVERIFY(QFile::exists(part));
 
-        ChatContext chat{
-            &bob.state, ChatPeer{_alice->id(), "alice", _alice->publicKey(), false, {}}, {}, true};
+        ChatContext chat;
+        chat.app = &bob.state;
+        chat.peer = ChatPeer{_alice->id(), "alice", _alice->publicKey(), false, {}};
+        chat.open = true;
         ChatHistory history(chat);
         await(history.load());
         QVERIFY(chat.messages.message(recalled.id));
