@@ -62,7 +62,7 @@ Item {
     opacity: entry
     // Faded as one picture while it enters: drawn translucent piece by piece, a row's
     // texts cost many times more, and the frame's overlapping parts would show through.
-    layer.enabled: entry < 1
+    layer.enabled: entry > 0 && entry < 1
     transform: Translate { y: (1 - row.entry) * 6 }
     NumberAnimation on entry {
         id: enter
