@@ -9,6 +9,7 @@
 #include "services/result_fields.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QCoro/QCoroTask>
 #include <QImage>
 #include <QRandomGenerator>
@@ -163,6 +164,8 @@ void UiSeed::fill(test::ServerProcess &server)
     const MessagingService mine(myApi, crypto, me);
 
     const SharedKeys keys = makeSharedKeys(crypto);
+    // The friends only send; their downloads' cache is never written.
+    const QString friendCache = QDir(profile).filePath(QStringLiteral("friends-cache"));
     ApiClient peerApi(url);
     for (int i = 0; i < friends; ++i) {
         const SessionData peer = registerFriend(peerApi, keys, friendName(i), codes[i + 1]);
@@ -172,14 +175,14 @@ void UiSeed::fill(test::ServerProcess &server)
         const int messages = i == 0 ? busyMessages : i == 1 ? shortMessages : 1;
         converse(mine, me, theirs, peer, messages);
         if (i == 3 && longMessages > 0) {
-            const FileService files(peerApi, crypto, peer);
+            const FileService files(peerApi, crypto, peer, friendCache);
             const FileSender sender(theirs, files, nullptr, peer, std::nullopt);
             converseMixed(mine, me, sender, theirs, peer, longMessages);
             longPeerId = peer.userId;
             longPeerKey = peer.keyPair.publicBase64();
         }
         if (i == 2 && pictures > 0) {
-            const FileService files(peerApi, crypto, peer);
+            const FileService files(peerApi, crypto, peer, friendCache);
             const FileSender sender(theirs, files, nullptr, peer, std::nullopt);
             const QByteArray picture = pictureOfSize(pictureBytes);
             for (int p = 0; p < pictures; ++p)

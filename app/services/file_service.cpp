@@ -69,7 +69,7 @@ QCoro::Task<> fetchSealed(ApiClient *api, qint64 fileId, QString path, ApiClient
             const qint64 from = sink.held();
             try {
                 co_await api->downloadFile(url, &sink, fromOffset(onReceiveProgress, from), from);
-                sink.finish();
+                co_await sink.finish();
                 co_return;
             } catch (const NetworkFailure &failure) {
                 // More than the file holds: what is kept is no start of it.

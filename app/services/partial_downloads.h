@@ -3,7 +3,10 @@
 
 #include "network/download_sink.h"
 
+#include <QCoro/QCoroTask>
 #include <QFile>
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QString>
 
 namespace parlo {
@@ -29,28 +32,42 @@ private:
 
 // Appends a download's body to its partial file as it arrives, from where the answer
 // begins: the bytes already there are kept for the rest of the same file, and dropped for
-// an answer that brings the whole file again.
+// an answer that brings the whole file again. The pieces are written on a worker thread,
+// so that the UI thread never waits on the disk.
 class PartialFileSink final : public DownloadSink {
     Q_OBJECT
 public:
     explicit PartialFileSink(const QString &path);
+    // Waits for a piece still being written.
+    ~PartialFileSink() override;
 
     // The bytes already there, from which on to ask.
     qint64 held() const { return _held; }
 
     void start(qint64 offset, qint64 size) override;
     void write(QByteArray bytes) override;
-    bool full() const override { return false; }
+    bool full() const override;
 
-    // After the download: raises ApiException when not all of it could be kept.
-    void finish();
+    // After the download, once every piece is written: raises ApiException when not all
+    // of it could be kept.
+    QCoro::Task<> finish();
 
 private:
-    void _fail(const QString &reason);
+    // Used by the worker while a job runs, and by this thread otherwise.
+    struct Disk {
+        QFile file;
+        QString failure; // empty while all is well
+        void fail(const QString &reason);
+    };
 
-    QFile _file;
+    void _launch();
+
+    Disk _disk;
     qint64 _held = 0;
-    QString _failure; // empty while all is well
+    QList<QByteArray> _pending;
+    qsizetype _pendingSize = 0;
+    QFuture<void> _job;
+    QFutureWatcher<void> _watcher;
 };
 
 } // namespace parlo

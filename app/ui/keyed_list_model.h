@@ -47,20 +47,39 @@ protected:
         QSet<Key> keys;
         for (const Row &row : fresh)
             keys.insert(keyOf(row));
-        for (int i = int(_rows.size()) - 1; i >= 0; --i) {
-            if (keys.contains(keyOf(_rows[i])))
+        // Each run of rows whose key is gone goes at once.
+        for (int last = int(_rows.size()) - 1; last >= 0; --last) {
+            if (keys.contains(keyOf(_rows[last])))
                 continue;
-            beginRemoveRows({}, i, i);
-            _rows.removeAt(i);
+            int first = last;
+            while (first > 0 && !keys.contains(keyOf(_rows[first - 1])))
+                --first;
+            beginRemoveRows({}, first, last);
+            _rows.remove(first, last - first + 1);
             endRemoveRows();
+            last = first;
         }
+        QSet<Key> heldKeys;
+        for (const Row &row : std::as_const(_rows))
+            heldKeys.insert(keyOf(row));
         // Every held key is in `fresh` now: walk it, moving held rows up into
-        // place and inserting new ones.
+        // place and inserting new ones, each run of them at once (a first fill is one).
         for (int i = 0; i < fresh.size(); ++i) {
             const Key key = keyOf(fresh[i]);
+            if (!heldKeys.contains(key)) {
+                int end = i + 1;
+                while (end < fresh.size() && !heldKeys.contains(keyOf(fresh[end])))
+                    ++end;
+                beginInsertRows({}, i, end - 1);
+                _rows = _rows.mid(0, i) + fresh.mid(i, end - i) + _rows.mid(i);
+                endInsertRows();
+                i = end - 1;
+                continue;
+            }
             int held = i;
             while (held < _rows.size() && keyOf(_rows[held]) != key)
                 ++held;
+            // A key listed twice: its second row is new.
             if (held == _rows.size()) {
                 beginInsertRows({}, i, i);
                 _rows.insert(i, fresh[i]);

@@ -45,126 +45,151 @@ Item {
             objectName: "drawerBackdrop"
             color: Qt.rgba(0, 0, 0, 0.4)
         }
-        onAboutToShow: selfAvatar.reload()
+        onAboutToShow: {
+            content.active = true
+            content.item.reload()
+        }
 
         ClickGate {
             popup: drawer
         }
-        onOpened: friendsItem.forceActiveFocus()
+        onOpened: content.item.takeFocus()
 
-        ColumnLayout {
+        // Built when it is first shown: most sessions never open it.
+        Loader {
+            id: content
             anchors.fill: parent
-            spacing: 0
+            active: false
+            sourceComponent: ColumnLayout {
+                spacing: 0
 
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.margins: 16
-                Layout.topMargin: 20
-                spacing: 12
+                function reload() { selfAvatar.reload() }
+                function takeFocus() { friendsItem.forceActiveFocus() }
 
-                SelfAvatar {
-                    id: selfAvatar
-                    objectName: "drawerAvatar"
-                    size: 40
-                }
-                Column {
+                RowLayout {
                     Layout.fillWidth: true
+                    Layout.margins: 16
+                    Layout.topMargin: 20
+                    spacing: 12
+
+                    SelfAvatar {
+                        id: selfAvatar
+                        objectName: "drawerAvatar"
+                        size: 40
+                    }
+                    Column {
+                        Layout.fillWidth: true
+                        spacing: 2
+                        AppText {
+                            objectName: "drawerUsername"
+                            width: parent.width
+                            text: drawerState.username
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            font: Theme.fonts.of(15, Font.DemiBold)
+                            color: Theme.scheme.onSurface
+                        }
+                        AppText {
+                            objectName: "drawerDeviceName"
+                            width: parent.width
+                            text: drawerState.deviceLine
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            maximumLineCount: 1
+                            font: Theme.fonts.of(12)
+                            color: Theme.colors.textSecondary
+                        }
+                    }
+                }
+
+                AppDivider {
+                    Layout.fillWidth: true
+                }
+
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    Layout.margins: 8
                     spacing: 2
-                    AppText {
-                        objectName: "drawerUsername"
-                        width: parent.width
-                        text: drawerState.username
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        font: Theme.fonts.of(15, Font.DemiBold)
-                        color: Theme.scheme.onSurface
+
+                    DrawerItem {
+                        id: friendsItem
+                        objectName: "friendListItem"
+                        Layout.fillWidth: true
+                        iconName: "people"
+                        text: qsTr("好友列表")
+                        onClicked: {
+                            drawer.close()
+                            friendList.open()
+                        }
                     }
-                    AppText {
-                        objectName: "drawerDeviceName"
-                        width: parent.width
-                        text: drawerState.deviceLine
-                        textFormat: Text.PlainText
-                        elide: Text.ElideRight
-                        maximumLineCount: 1
-                        font: Theme.fonts.of(12)
-                        color: Theme.colors.textSecondary
+                    DrawerItem {
+                        objectName: "settingsItem"
+                        Layout.fillWidth: true
+                        iconName: "settings"
+                        text: qsTr("设置")
+                        onClicked: {
+                            drawer.close()
+                            account.pageStack.push(settingsPage)
+                        }
+                    }
+                    DrawerItem {
+                        objectName: "inviteCodeItem"
+                        Layout.fillWidth: true
+                        iconName: "card_giftcard"
+                        text: qsTr("获取邀请码")
+                        onClicked: {
+                            drawer.close()
+                            drawerState.claimInviteCode()
+                        }
                     }
                 }
-            }
 
-            AppDivider {
-                Layout.fillWidth: true
-            }
+                Item {
+                    Layout.fillHeight: true
+                }
 
-            ColumnLayout {
-                Layout.fillWidth: true
-                Layout.margins: 8
-                spacing: 2
+                AppDivider {
+                    Layout.fillWidth: true
+                }
 
                 DrawerItem {
-                    id: friendsItem
-                    objectName: "friendListItem"
+                    objectName: "logoutItem"
                     Layout.fillWidth: true
-                    iconName: "people"
-                    text: qsTr("好友列表")
+                    Layout.margins: 8
+                    iconName: "logout"
+                    text: qsTr("退出登录")
+                    danger: true
                     onClicked: {
                         drawer.close()
-                        friendList.open()
+                        drawerState.logout()
                     }
-                }
-                DrawerItem {
-                    objectName: "settingsItem"
-                    Layout.fillWidth: true
-                    iconName: "settings"
-                    text: qsTr("设置")
-                    onClicked: {
-                        drawer.close()
-                        account.pageStack.push(settingsPage)
-                    }
-                }
-                DrawerItem {
-                    objectName: "inviteCodeItem"
-                    Layout.fillWidth: true
-                    iconName: "card_giftcard"
-                    text: qsTr("获取邀请码")
-                    onClicked: {
-                        drawer.close()
-                        drawerState.claimInviteCode()
-                    }
-                }
-            }
-
-            Item {
-                Layout.fillHeight: true
-            }
-
-            AppDivider {
-                Layout.fillWidth: true
-            }
-
-            DrawerItem {
-                objectName: "logoutItem"
-                Layout.fillWidth: true
-                Layout.margins: 8
-                iconName: "logout"
-                text: qsTr("退出登录")
-                danger: true
-                onClicked: {
-                    drawer.close()
-                    drawerState.logout()
                 }
             }
         }
     }
 
-    FriendListDialog {
+    // The dialogs are built when first opened, and kept.
+    Loader {
         id: friendList
-        onFriendChosen: friendId => account.home.openFriendChat(friendId)
+        active: false
+        function open() {
+            active = true
+            item.open()
+        }
+        sourceComponent: FriendListDialog {
+            onFriendChosen: friendId => account.home.openFriendChat(friendId)
+        }
     }
 
-    InviteCodeDialog {
+    Loader {
         id: inviteCodes
+        active: false
+        function show(codes) {
+            active = true
+            item.show(codes)
+        }
+        sourceComponent: InviteCodeDialog {}
     }
 
     Component {

@@ -75,6 +75,9 @@ Item {
     // Plays when the row is first drawn, never again for the same message.
     property real entry: 1
     opacity: entry
+    // Faded as one picture while it enters: drawn translucent piece by piece, a row's
+    // texts cost many times more, and the frame's overlapping parts would show through.
+    layer.enabled: entry > 0 && entry < 1
     transform: Translate { y: (1 - row.entry) * 6 }
     NumberAnimation on entry {
         id: enter

@@ -9,6 +9,8 @@
 #include "utils/errors.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace parlo {
 namespace {
@@ -189,9 +191,12 @@ QCoro::Task<bool> MessageActions::_forwardFile(Message message, ForwardTarget ta
     const QString name = metadata.originalName.value_or(message.content);
     // The file key was wrapped for the two parties of this conversation.
     const QString peerKey = _ctx.peer.publicKey;
-    const QByteArray bytes =
-        co_await files.downloadDecryptedFile(*metadata.encryptedFileKey, *metadata.fileId, peerKey);
-    co_await sender.send(bytes, name, to);
+    // Through a file of its own, opened as it arrives and sealed again as it is read: a
+    // large file is never held whole in memory. The folder goes when the forward ends.
+    const QTemporaryDir staging;
+    const QString path = co_await files.downloadDecryptedFileInto(
+        *metadata.encryptedFileKey, *metadata.fileId, peerKey, QStringList(staging.path()), name);
+    co_await sender.send(FileContent::onDisk(path, QFileInfo(path).size()), name, to);
     co_return true;
 }
 

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 import QtQuick
-import QtQuick.Layouts
 import Parlo
 
 // One conversation: who, what kind of message came last, and when.
@@ -19,72 +18,91 @@ HoverBox {
     required property bool keyChanged
     required property int unreadCount
 
+    // Read out and shown: worked out once.
+    readonly property string timeText: Format.listTime(lastMessageTime)
+
     implicitHeight: 58
     borderRadius: 10
     Accessible.role: Accessible.Button
     // Everything the row shows, in reading order; the badge's count as words.
     Accessible.name: [displayName, ownDevice ? "" : online ? qsTr("在线") : qsTr("离线"), preview,
-                      Format.listTime(lastMessageTime), unreadCount > 0 ? qsTr("%n 条未读", "", unreadCount) : ""]
+                      timeText, unreadCount > 0 ? qsTr("%n 条未读", "", unreadCount) : ""]
         .filter(part => part.length > 0).join(qsTr("，"))
     Accessible.selectable: true
     Accessible.selected: selected
 
-    RowLayout {
-        anchors.fill: parent
+    // Placed by anchors rather than layouts, and what only some rows show (the key
+    // mark, the unread badge) is built only for them: a long list makes rows often.
+
+    // Only the face this row shows is built: a long list would hold three per row.
+    Loader {
+        id: face
+        x: 10
+        anchors.verticalCenter: parent.verticalCenter
+        width: 32
+        height: 32
+        sourceComponent: row.ownDevice ? deviceFace : row.hasAvatar ? pictureFace : initialFace
+    }
+
+    Column {
+        anchors.left: face.right
         anchors.leftMargin: 10
+        anchors.right: parent.right
         anchors.rightMargin: 10
-        spacing: 10
+        anchors.verticalCenter: parent.verticalCenter
+        spacing: 2
 
-        // Only the face this row shows is built: a long list would hold three per row.
-        Loader {
-            Layout.preferredWidth: 32
-            Layout.preferredHeight: 32
-            sourceComponent: row.ownDevice ? deviceFace : row.hasAvatar ? pictureFace : initialFace
-        }
+        Item {
+            width: parent.width
+            height: title.implicitHeight
 
-        ColumnLayout {
-            Layout.fillWidth: true
-            spacing: 2
-
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
-                AppText {
-                    objectName: "title"
-                    Layout.fillWidth: true
-                    text: row.displayName
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    maximumLineCount: 1
-                    font: Theme.fonts.of(14, Font.Medium)
-                    color: Theme.scheme.onSurface
-                }
-                AppIcon {
+            AppText {
+                id: title
+                objectName: "title"
+                anchors.left: parent.left
+                anchors.right: keyMark.active ? keyMark.left : time.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.displayName
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: Theme.fonts.of(14, Font.Medium)
+                color: Theme.scheme.onSurface
+            }
+            Loader {
+                id: keyMark
+                anchors.right: time.left
+                anchors.rightMargin: 8
+                anchors.verticalCenter: parent.verticalCenter
+                active: row.keyChanged
+                sourceComponent: AppIcon {
                     objectName: "keyChangedMark"
-                    visible: row.keyChanged
                     name: "gpp_maybe"
                     size: 16
                     color: Theme.marks.warning
                     Accessible.name: qsTr("对方的安全密钥已变化")
                 }
-                AppText {
-                    text: Format.listTime(row.lastMessageTime)
-                    textFormat: Text.PlainText
-                    font: Theme.fonts.of(11)
-                    color: Theme.colors.textSecondary
-                }
             }
             AppText {
-                objectName: "preview"
-                Layout.fillWidth: true
-                text: row.preview
+                id: time
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                text: row.timeText
                 textFormat: Text.PlainText
-                elide: Text.ElideRight
-                maximumLineCount: 1
-                font: Theme.fonts.of(12)
+                font: Theme.fonts.of(11)
                 color: Theme.colors.textSecondary
-                Layout.rightMargin: unreadBadge.visible ? unreadBadge.width + 6 : 0
             }
+        }
+        AppText {
+            objectName: "preview"
+            width: parent.width - (unreadBadge.item ? unreadBadge.item.width + 6 : 0)
+            text: row.preview
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            maximumLineCount: 1
+            font: Theme.fonts.of(12)
+            color: Theme.colors.textSecondary
         }
     }
 
@@ -111,13 +129,16 @@ HoverBox {
         }
     }
 
-    UnreadBadge {
+    Loader {
         id: unreadBadge
-        objectName: "unreadBadge"
         anchors.right: parent.right
         anchors.rightMargin: 10
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 11
-        count: row.unreadCount
+        active: row.unreadCount > 0
+        sourceComponent: UnreadBadge {
+            objectName: "unreadBadge"
+            count: row.unreadCount
+        }
     }
 }

@@ -96,14 +96,30 @@ Item {
         }
     }
 
-    AddFriendDialog {
+    // The dialogs and the drawer's content are built when first opened, and kept: the
+    // screen's first frame then costs only what it shows.
+    Loader {
         id: addFriend
-        onSubmitted: name => homeState.addFriend(name)
+        active: false
+        function open() {
+            active = true
+            item.open()
+        }
+        sourceComponent: AddFriendDialog {
+            onSubmitted: name => homeState.addFriend(name)
+        }
     }
 
-    DevicePickerDialog {
+    Loader {
         id: devicePicker
-        onPicked: record => homeState.devicePicked(record)
+        active: false
+        function openFor(deviceName) {
+            active = true
+            item.openFor(deviceName)
+        }
+        sourceComponent: DevicePickerDialog {
+            onPicked: record => homeState.devicePicked(record)
+        }
     }
 
     AccountDrawer {

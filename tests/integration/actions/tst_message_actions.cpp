@@ -10,9 +10,11 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace parlo;
@@ -299,6 +301,11 @@ private slots:
         const Message sentFile = _sendFile(*_bob, *_alice, document, QStringLiteral("plan.pdf"));
         OpenChat chat(*_alice, *_bob);
         QTRY_VERIFY(chat.settled());
+        // The forwarded files pass through temporary files, and leave none.
+        const QTemporaryDir temp;
+        const QByteArray tempBefore = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.path().toUtf8());
+        const auto restoreTemp = qScopeGuard([&] { qputenv("TMPDIR", tempBefore); });
 
         await(chat.view.actions()->forwardMessage(sentPicture.id, _friendTarget(*_carol)),
               std::chrono::seconds(30));
@@ -323,6 +330,8 @@ private slots:
         QCOMPARE(await(_aliceLaptop->files().downloadDecryptedFile(*laptopMeta.encryptedFileKey,
                                                                    *laptopMeta.fileId, _alice->publicKey())),
                  document);
+        QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
     }
 
     void fileFromAnOwnDeviceChatGoesToAFriendWithoutDevice()

@@ -237,8 +237,9 @@ private slots:
         _escapeCloses(ui, friends);
 
         _fromDrawer(ui, QStringLiteral("inviteCodeItem"));
-        QObject *codes = _popup(ui, "inviteCodeDialog");
-        QTRY_VERIFY(isOpen(codes));
+        // Built when the claimed codes come.
+        QObject *codes = nullptr;
+        QTRY_VERIFY((codes = _popup(ui, "inviteCodeDialog")) && isOpen(codes));
         QTRY_VERIFY(anyItem(ui.window->contentItem(),
                             [](QQuickItem *item) { return item->objectName() == "inviteCodeBox"; }));
         _escapeCloses(ui, codes);

@@ -648,14 +648,20 @@ private slots:
         HomeWindow ui(_server.baseUrl(), QStringLiteral("ben"), 800);
         QVERIFY(ui.window);
         QTRY_VERIFY(!ui.state->loading());
-        QObject *dialog = ui.find("homeScreen")->findChild<QObject *>(QStringLiteral("addFriendDialog"));
-        QVERIFY(dialog);
-        auto *field = dialog->findChild<QQuickItem *>(QStringLiteral("addFriendField"));
-        QVERIFY(field);
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
+        QQuickItem *opener = nullptr;
+        QTRY_VERIFY((opener = ui.find("addFriend")));
+        const QPoint openerCentre =
+            opener->mapToScene(QPointF(opener->width() / 2, opener->height() / 2)).toPoint();
         const int before = int(_server.log().count("POST /api/friends "));
 
-        // Escape closes without a result.
-        QMetaObject::invokeMethod(dialog, "open");
+        // Escape closes without a result. The dialog is built at its first opening.
+        QTest::mouseClick(ui.window.get(), Qt::LeftButton, {}, openerCentre);
+        QObject *dialog = nullptr;
+        QTRY_VERIFY(
+            (dialog = ui.find("homeScreen")->findChild<QObject *>(QStringLiteral("addFriendDialog"))));
+        auto *field = dialog->findChild<QQuickItem *>(QStringLiteral("addFriendField"));
+        QVERIFY(field);
         QTRY_VERIFY(field->hasActiveFocus());
         const QStringList faults = accessibilityFaults(ui.window.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
@@ -664,7 +670,7 @@ private slots:
         QTRY_VERIFY(!dialog->property("visible").toBool());
 
         // Enter adds the trimmed name; the field starts empty each time.
-        QMetaObject::invokeMethod(dialog, "open");
+        QTest::mouseClick(ui.window.get(), Qt::LeftButton, {}, openerCentre);
         QTRY_VERIFY(field->hasActiveFocus());
         QCOMPARE(field->property("text").toString(), QString());
         field->setProperty("text", QStringLiteral(" cleo "));
@@ -679,15 +685,16 @@ private slots:
         HomeWindow ui(_server.baseUrl(), QStringLiteral("ann"), 800);
         QVERIFY(ui.window);
         QVERIFY(QTest::qWaitForWindowExposed(ui.window.get()));
-        QObject *picker = ui.find("homeScreen")->findChild<QObject *>(QStringLiteral("devicePicker"));
-        QVERIFY(picker);
-        // Picks the laptop's row in the picker opened by `opener`.
+        // Picks the laptop's row in the picker opened by `opener`; the picker is built at its first opening.
         const auto pickLaptop = [&](const QString &opener) {
             QQuickItem *item = ui.find(opener);
             QVERIFY(item && item->isVisible());
             QTest::mouseClick(ui.window.get(), Qt::LeftButton, {},
                               item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
-            QTRY_VERIFY(picker->property("opened").toBool());
+            QObject *picker = nullptr;
+            QTRY_VERIFY(
+                (picker = ui.find("homeScreen")->findChild<QObject *>(QStringLiteral("devicePicker"))) &&
+                picker->property("opened").toBool());
             QCOMPARE(picker->property("title").toString(), QStringLiteral("选择设备"));
             // Rows are items of the dialog's content, not its object children.
             auto *content = picker->property("contentItem").value<QQuickItem *>();
