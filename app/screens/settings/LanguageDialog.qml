@@ -51,7 +51,7 @@ AppDialog {
                 Accessible.name: text
                 Accessible.checkable: true
                 Accessible.checked: current
-                Accessible.onPressAction: clicked()
+                function accessiblePressAction() { clicked() }
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 KeyNavigation.down: index < 2 ? options.itemAt(index + 1) : null

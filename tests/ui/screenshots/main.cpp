@@ -325,8 +325,11 @@ bool press(QObject *root, const char *button)
 // dialog), "storage", "storage-cleared" (after "全部清理") and "profile".
 bool actOnAccount(QObject *root, const QString &action)
 {
+    // Its items are built when it first opens, so every way on starts with opening it.
+    if (!QMetaObject::invokeMethod(named(root, "accountDrawer"), "open"))
+        return false;
     if (action == QLatin1String("drawer"))
-        return QMetaObject::invokeMethod(named(root, "accountDrawer"), "open");
+        return true;
     if (action == QLatin1String("friends"))
         return press(root, "friendListItem");
     if (action == QLatin1String("friends-menu")) {
