@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app_state_provider.h"
 #include "coro_test.h"
+#include "find_item.h"
 #include "models/file_metadata.h"
 #include "qml_warnings.h"
 #include "screens/chat/chat_view_state.h"
@@ -32,23 +33,6 @@ using namespace parlo;
 using namespace parlo::test;
 
 namespace {
-
-// The first item under `root`, itself included, that passes `test`.
-template <typename Test> QQuickItem *findItem(QQuickItem *root, const Test &test)
-{
-    if (!root || test(root))
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, test))
-            return found;
-    }
-    return nullptr;
-}
-
-QQuickItem *findItem(QQuickItem *root, const QString &name)
-{
-    return findItem(root, [&name](QQuickItem *item) { return item->objectName() == name; });
-}
 
 const QString chatView = QStringLiteral(
     "ChatView { objectName: \"chat\"; anchors.fill: parent; peerId: %1; peerName: \"Bob 鲍勃\"; "
@@ -443,7 +427,7 @@ private slots:
                     picker->property("opened").toBool());
         // The friend's row, once the picker has the friends.
         const auto bobRow = [picker]() -> QQuickItem * {
-            return findItem(picker->property("contentItem").value<QQuickItem *>(), [](QQuickItem *item) {
+            return findItemWhere(picker->property("contentItem").value<QQuickItem *>(), [](QQuickItem *item) {
                 return item->objectName() == QLatin1String("pickerRowTitle") && item->isVisible() &&
                        item->property("text").toString() == QLatin1String("bob");
             });
@@ -908,7 +892,8 @@ private slots:
         QVERIFY(words(longOne)->width() > widest * 0.8);
         // Set from the right, the line still lies inside its bubble.
         QQuickItem *hebrew = words(rightToLeft);
-        QQuickItem *label = findItem(hebrew, [](QQuickItem *item) { return item->inherits("QQuickText"); });
+        QQuickItem *label =
+            findItemWhere(hebrew, [](QQuickItem *item) { return item->inherits("QQuickText"); });
         QVERIFY(label);
         const qreal lineRight = label->x() + label->width() - label->property("rightPadding").toReal();
         const qreal lineLeft = lineRight - label->property("contentWidth").toReal();
@@ -966,7 +951,8 @@ private slots:
         QVERIFY(chat.window);
         QTRY_VERIFY(chat.inView(0) && chat.inView(2));
         QTRY_COMPARE(chat.row(0)->property("text").toString(), QStringLiteral("say ＨＥＬＬＯ again"));
-        QTRY_VERIFY(findItem(chat.find("messageInput"), [](QQuickItem *i) { return i->hasActiveFocus(); }));
+        QTRY_VERIFY(
+            findItemWhere(chat.find("messageInput"), [](QQuickItem *i) { return i->hasActiveFocus(); }));
         QVERIFY(!chat.shown("chatSearchBar"));
 
         QTest::keyClick(chat.window.get(), Qt::Key_F, Qt::ControlModifier);
@@ -1003,7 +989,8 @@ private slots:
         QTest::keyClick(chat.window.get(), Qt::Key_Escape);
         QTRY_VERIFY(!chat.shown("chatSearchBar"));
         QCOMPARE(marked(second), std::pair(-1, 0));
-        QTRY_VERIFY(findItem(chat.find("messageInput"), [](QQuickItem *i) { return i->hasActiveFocus(); }));
+        QTRY_VERIFY(
+            findItemWhere(chat.find("messageInput"), [](QQuickItem *i) { return i->hasActiveFocus(); }));
 
         // The header's button opens it again, empty.
         chat.click(chat.find("chatSearchButton"));
@@ -1085,14 +1072,7 @@ private slots:
         QCOMPARE(chat.key(2), QString::number(older.id));
         QQuickItem *input = chat.find("inputRow");
         const auto focused = [&chat] { return chat.window->activeFocusItem(); };
-        const auto inside = [](QQuickItem *item, QQuickItem *outer) {
-            for (; item; item = item->parentItem()) {
-                if (item == outer)
-                    return true;
-            }
-            return false;
-        };
-        QTRY_VERIFY(inside(focused(), input));
+        QTRY_VERIFY(isWithin(focused(), input));
 
         // Opened with a click; it burns five seconds later.
         QQuickItem *cover = nullptr;
@@ -1101,7 +1081,7 @@ private slots:
         QTRY_COMPARE(chat.row(1)->property("text").toString(), QStringLiteral("🔥 烧掉这句"));
 
         // Back from the input row into the list, at the newest message; up and down.
-        for (int i = 0; i < 4 && inside(focused(), input); ++i)
+        for (int i = 0; i < 4 && isWithin(focused(), input); ++i)
             QTest::keyClick(chat.window.get(), Qt::Key_Backtab);
         QTRY_COMPARE(focused(), chat.row(0));
         QTest::keyClick(chat.window.get(), Qt::Key_Up);
@@ -1121,7 +1101,7 @@ private slots:
         // is back where it opened the menu from, and Tab leads on out to the input row.
         QTest::keyClick(chat.window.get(), Qt::Key_Tab);
         QCOMPARE(focused()->objectName(), QStringLiteral("moreButton"));
-        QVERIFY(inside(focused(), chat.rowOf(older.id)));
+        QVERIFY(isWithin(focused(), chat.rowOf(older.id)));
         QSignalSpy menu(chat.find("chat"), SIGNAL(messageMenuRequested(double, double, double)));
         QTest::keyClick(chat.window.get(), Qt::Key_Space);
         QCOMPARE(menu.count(), 1);
@@ -1151,7 +1131,7 @@ private slots:
         QTest::keyClick(chat.window.get(), Qt::Key_Tab);
         QCOMPARE(focused()->objectName(), QStringLiteral("moreButton"));
         QTest::keyClick(chat.window.get(), Qt::Key_Tab);
-        QTRY_VERIFY(inside(focused(), input));
+        QTRY_VERIFY(isWithin(focused(), input));
 
         // From the header the next stop is the list, at its current message.
         chat.find("safetyNumberButton")->forceActiveFocus(Qt::TabFocusReason);
@@ -1179,20 +1159,13 @@ private slots:
         QQuickItem *input = chat.find("inputRow");
         QQuickItem *header = chat.find("safetyNumberButton");
         const auto focused = [&chat] { return chat.window->activeFocusItem(); };
-        const auto inside = [](QQuickItem *item, QQuickItem *outer) {
-            for (; item; item = item->parentItem()) {
-                if (item == outer)
-                    return true;
-            }
-            return false;
-        };
         // The stops `key` passes inside row `index`, until the focus leaves it.
         const auto walk = [&](int index, Qt::Key key) {
             QStringList stops;
             for (int i = 0; i < 8; ++i) {
                 QTest::keyClick(chat.window.get(), key);
                 QQuickItem *at = focused();
-                if (!inside(at, chat.row(index)))
+                if (!isWithin(at, chat.row(index)))
                     break;
                 stops << (at == chat.row(index) ? QStringLiteral("message") : at->objectName());
             }
@@ -1213,7 +1186,7 @@ private slots:
                 QCOMPARE(focused(), chat.row(index));
             }
             QCOMPARE(walk(index, Qt::Key_Tab), controls[index]);
-            QVERIFY(inside(focused(), input));
+            QVERIFY(isWithin(focused(), input));
             QTest::keyClick(chat.window.get(), Qt::Key_Backtab);
             QCOMPARE(focused(), chat.row(index));
             for (qsizetype i = 0; i < controls[index].size(); ++i)
